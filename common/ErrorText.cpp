@@ -1,0 +1,8 @@
+// Text of the error box.
+#include "ErrorText.h"
+
+std::string ErrorBoxText(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+        message += '.';
+    return message;
+}

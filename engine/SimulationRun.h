@@ -1,0 +1,45 @@
+// The simulation run of Quenlor and Tavorin as plain C++: typed values, the circuit to build,
+// the method (read before every pass) and the stop flag in; "series cleared", points and
+// progress values out through an observer.
+// Exports: TIntegrationMethod, TRunInputs, TRunObserver, TCircuitFactory, RunSimulation.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class TDaeProblem;
+
+enum class TIntegrationMethod { BE, TR, BDF2, TRBDF2 };
+
+// The converted values of one run. CL is in farads (the window multiplies its microfarads by
+// 1e-6 before it calls the run).
+struct TRunInputs {
+    double Step = 0;
+    double Freq = 0;
+    double RL = 0;
+    double CL = 0;
+    double Vi = 0;
+    bool FullWave = false;
+    double TFinal = 0;
+};
+
+// Receives what a run would show. Series are numbered from 0 (Series1 is 0).
+class TRunObserver {
+  public:
+    virtual ~TRunObserver() = default;
+    virtual void SeriesCleared() = 0;
+    virtual void PointAppended(int series, double time, double value) = 0;
+    virtual void ProgressChanged(long long percent) = 0;
+};
+
+// Builds the run's circuit from (FullWave, RL, CL, Vi, Freq).
+using TCircuitFactory =
+    std::function<std::unique_ptr<TDaeProblem>(bool fullWave, double rl, double cl, double vi, double freq)>;
+
+// Carries out one run: refuses a bad step (EInvalidStep) before any object of the run exists,
+// then builds the circuit, the state vectors and the solver, plots the start point, and
+// passes until the time reaches TFinal or stop is set (tested before every pass). Plots the
+// first plottedSeries unknowns. method is called once per pass.
+void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit, int plottedSeries,
+                   const std::function<TIntegrationMethod()>& method, const bool& stop,
+                   TRunObserver& observer);
