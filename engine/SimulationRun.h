@@ -36,10 +36,10 @@ class TRunObserver {
 using TCircuitFactory =
     std::function<std::unique_ptr<TDaeProblem>(bool fullWave, double rl, double cl, double vi, double freq)>;
 
-// Carries out one run: refuses a bad step (EInvalidStep) before any object of the run exists,
-// then builds the circuit, the state vectors and the solver, plots the start point, and
-// passes until the time reaches TFinal or stop is set (tested before every pass). Plots the
-// first plottedSeries unknowns. method is called once per pass.
+// Carries out one run: clears stop, refuses a bad step (EInvalidStep) before any object of the
+// run exists, then builds the circuit, the state vectors and the solver, plots the start point,
+// and passes until the time reaches TFinal or stop is set (tested before every pass; an
+// observer may set it). Plots the first plottedSeries unknowns. method is called once per pass.
 void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit, int plottedSeries,
-                   const std::function<TIntegrationMethod()>& method, const bool& stop,
+                   const std::function<TIntegrationMethod()>& method, bool& stop,
                    TRunObserver& observer);
