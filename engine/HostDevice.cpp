@@ -1,1 +1,465 @@
-// placeholder
+// The device library calls of the engine, carried out in host memory: "device" blocks are
+// host blocks, transfers are memory copies and the BLAS routines are plain loops with the
+// semantics of the reference BLAS. The one file a build for a real graphics processor swaps.
+#include "HostDevice.h"
+#include "CuBlas.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DEVLIB_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DEVLIB_ASAN 1
+#endif
+#endif
+#ifdef DEVLIB_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace devlib {
+
+// The library's process-wide state; its address is the handle.
+struct cublasContext {
+    cublasStatus_t lastError = CUBLAS_STATUS_SUCCESS;
+    bool started = false;
+    int device = 0;
+};
+
+namespace {
+
+cublasContext theContext;
+
+// Every block carries a header in front of the caller's bytes: its state (to refuse a double
+// release), its size class and the bytes asked for, so the bytes in use are counted exactly.
+struct alignas(16) BlockHeader {
+    std::uint32_t state;
+    std::uint32_t sizeClass;
+    std::size_t bytes;
+    BlockHeader* nextCached;
+};
+
+constexpr std::uint32_t kBlockInUse = 0xB10C0A11u;
+constexpr std::uint32_t kBlockCached = 0xB10CCAC4u;
+constexpr int kSmallestClass = 3; // 8 bytes
+constexpr int kLargestClass = 40; // 1 TiB; larger requests fail
+constexpr std::size_t kLargestBlock = std::size_t{1} << kLargestClass;
+
+void MarkUnusable([[maybe_unused]] void* payload, [[maybe_unused]] std::size_t bytes) noexcept {
+#ifdef DEVLIB_ASAN
+    ASAN_POISON_MEMORY_REGION(payload, bytes);
+#endif
+}
+
+void MarkUsable([[maybe_unused]] void* payload, [[maybe_unused]] std::size_t bytes) noexcept {
+#ifdef DEVLIB_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(payload, bytes);
+#endif
+}
+
+// Released blocks are kept on one free list per power-of-two size class and handed out again,
+// so that the steady state of a run (the same few sizes allocated and released over and over)
+// never reaches the system allocator. Under AddressSanitizer a cached block is poisoned, so a
+// use after release is still caught.
+class BlockPool {
+  public:
+    constexpr BlockPool() = default;
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+    ~BlockPool() { ReleaseCached(); }
+
+    void* Take(std::size_t bytes) noexcept {
+        if (bytes > kLargestBlock)
+            return nullptr;
+        const int sizeClass = std::max(kSmallestClass, static_cast<int>(std::bit_width(bytes - 1)));
+        const std::size_t capacity = std::size_t{1} << sizeClass;
+        BlockHeader* header = cached_[static_cast<std::size_t>(sizeClass)];
+        if (header != nullptr) {
+            cached_[static_cast<std::size_t>(sizeClass)] = header->nextCached;
+            MarkUsable(header + 1, capacity);
+        } else {
+            header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + capacity));
+            if (header == nullptr)
+                return nullptr;
+            header->sizeClass = static_cast<std::uint32_t>(sizeClass);
+        }
+        header->state = kBlockInUse;
+        header->bytes = bytes;
+        header->nextCached = nullptr;
+        ++blocksInUse_;
+        bytesInUse_ += bytes;
+        ++allocations_;
+        return header + 1;
+    }
+
+    bool Give(void* block) noexcept {
+        BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+        if (header->state != kBlockInUse)
+            return false;
+        header->state = kBlockCached;
+        --blocksInUse_;
+        bytesInUse_ -= header->bytes;
+        header->nextCached = cached_[header->sizeClass];
+        cached_[header->sizeClass] = header;
+        MarkUnusable(block, std::size_t{1} << header->sizeClass);
+        return true;
+    }
+
+    void ReleaseCached() noexcept {
+        for (BlockHeader*& head : cached_) {
+            while (head != nullptr) {
+                BlockHeader* next = head->nextCached;
+                MarkUsable(head + 1, std::size_t{1} << head->sizeClass);
+                std::free(head);
+                head = next;
+            }
+        }
+    }
+
+    int BlocksInUse() const noexcept { return blocksInUse_; }
+    std::size_t BytesInUse() const noexcept { return bytesInUse_; }
+    long long Allocations() const noexcept { return allocations_; }
+
+  private:
+    std::array<BlockHeader*, kLargestClass + 1> cached_{};
+    int blocksInUse_ = 0;
+    std::size_t bytesInUse_ = 0;
+    long long allocations_ = 0;
+};
+
+BlockPool thePool;
+
+long long releaseCalls = 0;
+
+// Allocation failures ordered by the tests.
+int failuresToCome = 0;
+int successesBeforeFailure = 0;
+
+bool ThisAllocationFails() noexcept {
+    if (successesBeforeFailure > 0) {
+        --successesBeforeFailure;
+        return false;
+    }
+    --failuresToCome;
+    return true;
+}
+
+// Index of the first element a strided walk of n elements visits: the reference BLAS walks a
+// vector with a negative stride from its far end.
+constexpr std::ptrdiff_t FirstIndex(int n, int inc) noexcept {
+    return inc < 0 ? static_cast<std::ptrdiff_t>(1 - n) * inc : 0;
+}
+
+// Copies n elements of elemSize bytes between two strided vectors.
+void CopyStrided(int n, int elemSize, const void* src, int incx, void* dst, int incy) noexcept {
+    const auto bytes = static_cast<std::size_t>(elemSize);
+    if (incx == 1 && incy == 1) {
+        std::memmove(dst, src, static_cast<std::size_t>(n) * bytes);
+        return;
+    }
+    const auto* from = static_cast<const unsigned char*>(src);
+    auto* to = static_cast<unsigned char*>(dst);
+    for (int i = 0; i < n; ++i)
+        std::memmove(to + static_cast<std::ptrdiff_t>(i) * incy * elemSize,
+                     from + static_cast<std::ptrdiff_t>(i) * incx * elemSize, bytes);
+}
+
+cublasStatus_t Transfer(int n, int elemSize, const void* src, int incx, void* dst,
+                        int incy) noexcept {
+    if (n < 0 || elemSize <= 0 || incx <= 0 || incy <= 0)
+        return CUBLAS_STATUS_INVALID_VALUE;
+    if (n == 0)
+        return CUBLAS_STATUS_SUCCESS;
+    if (src == nullptr || dst == nullptr)
+        return CUBLAS_STATUS_MAPPING_ERROR;
+    CopyStrided(n, elemSize, src, incx, dst, incy);
+    return CUBLAS_STATUS_SUCCESS;
+}
+
+// Squares below this sum may have lost digits to underflow (it is the smallest normal double
+// divided by the machine epsilon), so the norm is then computed with scaling.
+constexpr double kSmallestSafeSumOfSquares =
+    std::numeric_limits<double>::min() / std::numeric_limits<double>::epsilon();
+
+// Euclidean norm without overflow or harmful underflow. The fast path sums the squares and
+// takes the square root; only when that sum overflowed, may have underflowed or is NaN is
+// the norm recomputed with every element divided by the largest magnitude. A NaN element
+// gives NaN, otherwise an infinite element gives infinity.
+double EuclideanNorm(int n, const double* x, int incx) noexcept {
+    double sumOfSquares = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double xi = x[static_cast<std::ptrdiff_t>(i) * incx];
+        sumOfSquares += xi * xi;
+    }
+    if (sumOfSquares >= kSmallestSafeSumOfSquares &&
+        sumOfSquares <= std::numeric_limits<double>::max())
+        return std::sqrt(sumOfSquares);
+
+    double largest = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double magnitude = std::fabs(x[static_cast<std::ptrdiff_t>(i) * incx]);
+        if (std::isnan(magnitude))
+            return magnitude;
+        largest = std::max(largest, magnitude);
+    }
+    if (largest == 0.0 || std::isinf(largest))
+        return largest;
+    double scaledSum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double scaled = x[static_cast<std::ptrdiff_t>(i) * incx] / largest;
+        scaledSum += scaled * scaled;
+    }
+    return largest * std::sqrt(scaledSum);
+}
+
+} // namespace
+
+// ---- runtime ----
+
+cudaError_t cudaMalloc(void** devPtr, std::size_t size) noexcept {
+    if (devPtr == nullptr)
+        return cudaErrorInvalidValue;
+    *devPtr = nullptr;
+    if (failuresToCome > 0 && ThisAllocationFails())
+        return cudaErrorMemoryAllocation;
+    if (size == 0)
+        return cudaSuccess;
+    *devPtr = thePool.Take(size);
+    return *devPtr != nullptr ? cudaSuccess : cudaErrorMemoryAllocation;
+}
+
+cudaError_t cudaFree(void* devPtr) noexcept {
+    ++releaseCalls;
+    if (devPtr == nullptr)
+        return cudaSuccess;
+    return thePool.Give(devPtr) ? cudaSuccess : cudaErrorInvalidDevicePointer;
+}
+
+cudaError_t cudaMemcpy(void* dst, const void* src, std::size_t count,
+                       cudaMemcpyKind kind) noexcept {
+    if (kind < cudaMemcpyHostToHost || kind > cudaMemcpyDeviceToDevice)
+        return cudaErrorInvalidValue;
+    if (count == 0)
+        return cudaSuccess;
+    if (dst == nullptr || src == nullptr)
+        return cudaErrorInvalidValue;
+    std::memmove(dst, src, count);
+    return cudaSuccess;
+}
+
+cudaError_t cudaSetDevice(int device) noexcept {
+    if (device != 0)
+        return cudaErrorInvalidDevice;
+    theContext.device = device;
+    return cudaSuccess;
+}
+
+// ---- library state ----
+
+cublasStatus_t cublasInit() noexcept {
+    theContext.started = true;
+    theContext.lastError = CUBLAS_STATUS_SUCCESS;
+    return CUBLAS_STATUS_SUCCESS;
+}
+
+cublasStatus_t cublasShutdown() noexcept {
+    theContext.started = false;
+    thePool.ReleaseCached();
+    return CUBLAS_STATUS_SUCCESS;
+}
+
+cublasHandle_t cublasGetCurrentCtx() noexcept {
+    return &theContext;
+}
+
+void cublasSetError(cublasStatus_t status) noexcept {
+    theContext.lastError = status;
+}
+
+// ---- transfers ----
+
+cublasStatus_t cublasSetVector(int n, int elemSize, const void* hostSrc, int incx, void* devDst,
+                               int incy) noexcept {
+    return Transfer(n, elemSize, hostSrc, incx, devDst, incy);
+}
+
+cublasStatus_t cublasGetVector(int n, int elemSize, const void* devSrc, int incx, void* hostDst,
+                               int incy) noexcept {
+    return Transfer(n, elemSize, devSrc, incx, hostDst, incy);
+}
+
+// ---- BLAS ----
+
+cublasStatus_t cublasDnrm2_v2(cublasHandle_t handle, int n, const double* x, int incx,
+                              double* result) noexcept {
+    if (handle != &theContext)
+        return CUBLAS_STATUS_NOT_INITIALIZED;
+    if (result == nullptr)
+        return CUBLAS_STATUS_INVALID_VALUE;
+    if (n <= 0 || incx <= 0) {
+        *result = 0.0;
+        return CUBLAS_STATUS_SUCCESS;
+    }
+    if (x == nullptr)
+        return CUBLAS_STATUS_MAPPING_ERROR;
+    *result = EuclideanNorm(n, x, incx);
+    return CUBLAS_STATUS_SUCCESS;
+}
+
+cublasStatus_t cublasDscal_v2(cublasHandle_t handle, int n, const double* alpha, double* x,
+                              int incx) noexcept {
+    if (handle != &theContext)
+        return CUBLAS_STATUS_NOT_INITIALIZED;
+    if (alpha == nullptr)
+        return CUBLAS_STATUS_INVALID_VALUE;
+    if (n <= 0 || incx <= 0)
+        return CUBLAS_STATUS_SUCCESS;
+    if (x == nullptr)
+        return CUBLAS_STATUS_MAPPING_ERROR;
+    const double a = *alpha;
+    // Scaling by zero writes exact zeros, as optimised BLAS libraries do: a NaN or an infinity
+    // does not survive it (the residual is zeroed this way before every evaluation).
+    if (a == 0.0) {
+        for (int i = 0; i < n; ++i)
+            x[static_cast<std::ptrdiff_t>(i) * incx] = 0.0;
+    } else {
+        for (int i = 0; i < n; ++i)
+            x[static_cast<std::ptrdiff_t>(i) * incx] *= a;
+    }
+    return CUBLAS_STATUS_SUCCESS;
+}
+
+cublasStatus_t cublasDaxpy_v2(cublasHandle_t handle, int n, const double* alpha, const double* x,
+                              int incx, double* y, int incy) noexcept {
+    if (handle != &theContext)
+        return CUBLAS_STATUS_NOT_INITIALIZED;
+    if (alpha == nullptr)
+        return CUBLAS_STATUS_INVALID_VALUE;
+    if (n <= 0)
+        return CUBLAS_STATUS_SUCCESS;
+    if (x == nullptr || y == nullptr)
+        return CUBLAS_STATUS_MAPPING_ERROR;
+    const double a = *alpha;
+    if (a == 0.0) // the reference routine leaves y untouched for alpha = 0
+        return CUBLAS_STATUS_SUCCESS;
+    if (incx == 1 && incy == 1) {
+        for (int i = 0; i < n; ++i)
+            y[i] = y[i] + a * x[i];
+        return CUBLAS_STATUS_SUCCESS;
+    }
+    std::ptrdiff_t ix = FirstIndex(n, incx);
+    std::ptrdiff_t iy = FirstIndex(n, incy);
+    for (int i = 0; i < n; ++i, ix += incx, iy += incy)
+        y[iy] = y[iy] + a * x[ix];
+    return CUBLAS_STATUS_SUCCESS;
+}
+
+cublasStatus_t cublasDswap_v2(cublasHandle_t handle, int n, double* x, int incx, double* y,
+                              int incy) noexcept {
+    if (handle != &theContext)
+        return CUBLAS_STATUS_NOT_INITIALIZED;
+    if (n <= 0)
+        return CUBLAS_STATUS_SUCCESS;
+    if (x == nullptr || y == nullptr)
+        return CUBLAS_STATUS_MAPPING_ERROR;
+    std::ptrdiff_t ix = FirstIndex(n, incx);
+    std::ptrdiff_t iy = FirstIndex(n, incy);
+    for (int i = 0; i < n; ++i, ix += incx, iy += incy)
+        std::swap(x[ix], y[iy]);
+    return CUBLAS_STATUS_SUCCESS;
+}
+
+cublasStatus_t cublasIdamax_v2(cublasHandle_t handle, int n, const double* x, int incx,
+                               int* result) noexcept {
+    if (handle != &theContext)
+        return CUBLAS_STATUS_NOT_INITIALIZED;
+    if (result == nullptr)
+        return CUBLAS_STATUS_INVALID_VALUE;
+    if (n <= 0 || incx <= 0) {
+        *result = 0;
+        return CUBLAS_STATUS_SUCCESS;
+    }
+    if (x == nullptr)
+        return CUBLAS_STATUS_MAPPING_ERROR;
+    // Only a strictly larger magnitude moves the position, so the first of equal magnitudes
+    // wins (and a NaN, which compares false, is never taken after the first element).
+    int position = 1;
+    double largest = std::fabs(x[0]);
+    for (int i = 1; i < n; ++i) {
+        const double magnitude = std::fabs(x[static_cast<std::ptrdiff_t>(i) * incx]);
+        if (magnitude > largest) {
+            largest = magnitude;
+            position = i + 1;
+        }
+    }
+    *result = position;
+    return CUBLAS_STATUS_SUCCESS;
+}
+
+cublasStatus_t cublasDger_v2(cublasHandle_t handle, int m, int n, const double* alpha,
+                             const double* x, int incx, const double* y, int incy, double* A,
+                             int lda) noexcept {
+    if (handle != &theContext)
+        return CUBLAS_STATUS_NOT_INITIALIZED;
+    if (alpha == nullptr || m < 0 || n < 0 || incx == 0 || incy == 0 || lda < std::max(1, m))
+        return CUBLAS_STATUS_INVALID_VALUE;
+    if (m == 0 || n == 0)
+        return CUBLAS_STATUS_SUCCESS;
+    if (x == nullptr || y == nullptr || A == nullptr)
+        return CUBLAS_STATUS_MAPPING_ERROR;
+    const double a = *alpha;
+    if (a == 0.0) // the reference routine leaves A untouched for alpha = 0
+        return CUBLAS_STATUS_SUCCESS;
+    // Every element of the block is updated, also for a zero y(j), so an infinite or NaN x
+    // shows in the result instead of being skipped.
+    const std::ptrdiff_t firstX = FirstIndex(m, incx);
+    std::ptrdiff_t jy = FirstIndex(n, incy);
+    for (int j = 0; j < n; ++j, jy += incy) {
+        const double factor = a * y[jy];
+        double* column = A + static_cast<std::ptrdiff_t>(j) * lda;
+        std::ptrdiff_t ix = firstX;
+        for (int i = 0; i < m; ++i, ix += incx)
+            column[i] = column[i] + x[ix] * factor;
+    }
+    return CUBLAS_STATUS_SUCCESS;
+}
+
+// ---- accounting and test hooks ----
+
+namespace hostmem {
+
+int BlocksInUse() noexcept {
+    return thePool.BlocksInUse();
+}
+std::size_t BytesInUse() noexcept {
+    return thePool.BytesInUse();
+}
+long long AllocationCount() noexcept {
+    return thePool.Allocations();
+}
+long long ReleaseCallCount() noexcept {
+    return releaseCalls;
+}
+
+void FailAllocations(int count, int succeedFirst) noexcept {
+    failuresToCome = std::max(0, count);
+    successesBeforeFailure = std::max(0, succeedFirst);
+}
+
+cublasStatus_t LastStoredError() noexcept {
+    return theContext.lastError;
+}
+bool LibraryStarted() noexcept {
+    return theContext.started;
+}
+
+} // namespace hostmem
+
+} // namespace devlib
