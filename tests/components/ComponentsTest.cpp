@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -330,7 +331,14 @@ std::vector<TTransistorCase> TransistorCases() {
          0.005e-5, 0.005e-5},
         {"NPNBaseRisingCapacitiveOnly", NPN, 0, 0, 0, 1, 0, 0, 9.0e-13, -5.0e-13, -4.0e-13,
          0.05e-13, 0.05e-13, 0.05e-13},
+        // Collector rising at 1 V/s at zero bias: the base-collector capacitance (5e-13 F) and
+        // the substrate capacitance (1e-12 F) carry the current, with the same signs in both
+        // polarities.
+        {"NPNCollectorRisingCapacitiveOnly", NPN, 0, 0, 0, 0, 1, 0, -5.0e-13, 1.5e-12, 0.0,
+         0.05e-13, 0.05e-12, 1e-20},
         {"PNPAtRest", PNP, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"PNPCollectorRisingCapacitiveOnly", PNP, 0, 0, 0, 0, 1, 0, -5.0e-13, 1.5e-12, 0.0,
+         0.05e-13, 0.05e-12, 1e-20},
         {"PNPForwardActive", PNP, 4.3, 0, 5, 0, 0, 0, -1.15e-6, -6.25e-5, 6.37e-5, 0.005e-6,
          0.005e-5, 0.005e-5},
         {"PiecewiseLinearAtRest", PWL, 0, 0, 0, 0, 0, 0, -7e-4, -7e-2, -7.07e-2, 1e-15, 1e-14,
@@ -340,6 +348,10 @@ std::vector<TTransistorCase> TransistorCases() {
         {"PiecewiseLinearClamped", PWL, 0.5, 0, 0.1, 0, 0, 0, -3.01e-4, -100.03, -100.0304, 1e-15,
          0.005, 0.005},
     };
+}
+
+void PrintTo(const TTransistorCase& C, std::ostream* Os) {
+    *Os << C.Name;
 }
 
 class TransistorOperatingPoint : public testing::TestWithParam<TTransistorCase> {};
