@@ -1,0 +1,99 @@
+// One Mirethal simulation run as plain C++.
+#include "MirethalRun.h"
+
+#include "Dassl.h"
+#include "Rounding.h"
+#include "StepCheck.h"
+#include "StrToFloat.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace {
+
+constexpr std::size_t UnknownCount = 4;
+
+// The passes from t = 0 to the final time, after the series were cleared.
+void RunPasses(IMirethalRunView& view, TMirethalRunState& state) {
+    TRectifierParams& params = state.Params;
+    // Every run starts from the zero state, which stands for the point one step before t = 0.
+    TVec Y(UnknownCount);
+    TVec YP(UnknownCount);
+    TVec YPrev(UnknownCount);
+    TVec Res(2 * UnknownCount);
+    double t = 0.0;
+
+    params.Freq = StrToFloat(view.EditText(TMirethalEdit::Edit3));
+    params.RL = StrToFloat(view.EditText(TMirethalEdit::Edit4));
+    params.CL = StrToFloat(view.EditText(TMirethalEdit::Edit5));
+    params.Vm = StrToFloat(view.EditText(TMirethalEdit::Edit6));
+    params.FullWave = view.RadioChecked(TMirethalRadio::RadioButton5);
+    params.CL = params.CL * 1e-6; // microfarads to farads
+
+    const TRectifierParams circuit = params;
+    const TResidualProc residual = [&circuit](const TVec& y, const TVec& yp, TVec& r, double time) {
+        RectifierResidual(circuit, y, yp, r, time);
+    };
+
+    const double step = state.FStep;
+    const double tFinal = state.FTFinal;
+    std::size_t viPoints = 0;
+    std::optional<long long> progress;
+    while (t < tFinal) {
+        // The last point lands exactly on the final time; the step passed stays the typed one.
+        if (!(static_cast<long double>(t) <=
+              static_cast<long double>(tFinal) - static_cast<long double>(step)))
+            t = tFinal;
+
+        // The first two points are always backward Euler steps; the trapezoidal and Gear
+        // formulas need a start point and its predecessor from the run itself.
+        if (viPoints <= 1 || view.RadioChecked(TMirethalRadio::RadioButton1))
+            EulerStep(Y, YP, residual, t, step, Res);
+        else if (view.RadioChecked(TMirethalRadio::RadioButton2))
+            TrapezoidStep(Y, YPrev, YP, t, residual, step, Res);
+        else
+            GearStep(Y, YPrev, YP, t, residual, step, Res);
+
+        const long long position = Round(t / tFinal * 100.0);
+        if (progress != position) {
+            progress = position;
+            view.ProgressChanged(position);
+        }
+
+        view.PointAppended(TMirethalSeries::Vi, t, Res[0]);
+        ++viPoints;
+        view.PointAppended(TMirethalSeries::Vo, t, Res[1]);
+        view.PointAppended(TMirethalSeries::Id, t, Res[2]);
+
+        t = t + step;
+        YPrev = Y;
+        Y.CopyRange(Res, 0, 0, UnknownCount);
+        YP.CopyRange(Res, UnknownCount, 0, UnknownCount);
+    }
+}
+
+} // namespace
+
+void RunMirethal(IMirethalRunView& view, TMirethalRunState& state) {
+    // The button comes back on every path, however the run ends.
+    struct TSolverReenabler {
+        IMirethalRunView& view;
+        ~TSolverReenabler() { view.SetSolverEnabled(true); }
+    };
+    view.SetSolverEnabled(false);
+    const TSolverReenabler reenabler{view};
+
+    state.FTFinal = StrToFloat(view.EditText(TMirethalEdit::Edit2));
+    state.FStep = StrToFloat(view.EditText(TMirethalEdit::Edit1));
+    // A step that could never bring the time to the final time is refused before the chart
+    // changes.
+    CheckStep(state.FStep, state.FTFinal);
+    view.SeriesCleared();
+    try {
+        RunPasses(view, state);
+    } catch (...) {
+        view.PassesEnded();
+        throw;
+    }
+    view.PassesEnded();
+}

@@ -1,0 +1,322 @@
+// Mirethal's simulation run driven without a screen: the order in which it reads and reports,
+// the points it produces and how failures end it.
+#include "Dassl.h"
+#include "MirethalRun.h"
+#include "StepCheck.h"
+#include "StrToFloat.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TPoint {
+    double t;
+    double value;
+    bool operator==(const TPoint&) const = default;
+};
+
+// Records everything the run reports, and the order of reads and reports as an event log.
+class TRecordingView : public IMirethalRunView {
+  public:
+    std::map<TMirethalEdit, std::string> edits{
+        {TMirethalEdit::Edit1, "1e-4"}, {TMirethalEdit::Edit2, "40e-3"},
+        {TMirethalEdit::Edit3, "60"},   {TMirethalEdit::Edit4, "4"},
+        {TMirethalEdit::Edit5, "1000"}, {TMirethalEdit::Edit6, "12"}};
+    bool euler = false;
+    bool trapezoid = false;
+    bool fullWave = false;
+
+    std::array<std::vector<TPoint>, 3> series;
+    std::vector<long long> progress;
+    // Reads are logged too, so the trace is written from const members.
+    mutable std::vector<std::string> events;
+    bool enabled = true;
+    int clears = 0;
+    int passesEnded = 0;
+
+    std::string EditText(TMirethalEdit edit) const override {
+        Log("read Edit" + std::to_string(static_cast<int>(edit) + 1));
+        return edits.at(edit);
+    }
+    bool RadioChecked(TMirethalRadio button) const override {
+        switch (button) {
+        case TMirethalRadio::RadioButton1:
+            return euler;
+        case TMirethalRadio::RadioButton2:
+            return trapezoid;
+        case TMirethalRadio::RadioButton5:
+            Log("read RadioButton5");
+            return fullWave;
+        }
+        return false;
+    }
+    void SetSolverEnabled(bool on) override {
+        enabled = on;
+        Log(on ? "enable" : "disable");
+    }
+    void SeriesCleared() override {
+        for (auto& s : series)
+            s.clear();
+        ++clears;
+        Log("clear");
+    }
+    void PointAppended(TMirethalSeries which, double t, double value) override {
+        auto& s = series[static_cast<std::size_t>(which)];
+        // Every pass appends to Vi, then Vo, then Id.
+        if (which != TMirethalSeries::Vi) {
+            EXPECT_EQ(s.size() + 1, series[0].size());
+        }
+        s.push_back({t, value});
+    }
+    void ProgressChanged(long long position) override {
+        if (!progress.empty()) {
+            EXPECT_NE(progress.back(), position) << "progress set without a change";
+        }
+        progress.push_back(position);
+    }
+    void PassesEnded() override {
+        ++passesEnded;
+        Log("passes ended");
+    }
+
+    const std::vector<TPoint>& Vi() const { return series[0]; }
+    const std::vector<TPoint>& Vo() const { return series[1]; }
+    const std::vector<TPoint>& Id() const { return series[2]; }
+
+  private:
+    void Log(const std::string& e) const { events.push_back(e); }
+};
+
+std::string RunAndCatch(TRecordingView& view, TMirethalRunState& state) {
+    try {
+        RunMirethal(view, state);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+class MirethalRun : public testing::Test {
+  protected:
+    TRecordingView view;
+    TMirethalRunState state;
+};
+
+TEST_F(MirethalRun, DefaultsGiveFourHundredPointsFromZeroToExactlyTheFinalTime) {
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    for (const auto& s : view.series) {
+        ASSERT_EQ(s.size(), 400u);
+        EXPECT_EQ(s.front().t, 0.0);
+        EXPECT_EQ(s.back().t, 0.04);
+        // No point at the final time minus the step: the clamp replaced it.
+        EXPECT_LT(s[398].t, 0.04 - 1e-4);
+        EXPECT_GT(s[398].t, 0.04 - 2e-4);
+    }
+    EXPECT_EQ(view.Vi().front().value, 0.0);
+    EXPECT_EQ(view.Vo().front().value, 0.0);
+    EXPECT_EQ(view.Id().front().value, 0.0);
+    EXPECT_EQ(view.progress.front(), 0);
+    EXPECT_EQ(view.progress.back(), 100);
+    EXPECT_EQ(view.progress.size(), 101u);
+    EXPECT_TRUE(view.enabled);
+    EXPECT_EQ(view.passesEnded, 1);
+    // The parameters stay for the next run, the capacitance in farads.
+    EXPECT_EQ(state.FStep, 1e-4);
+    EXPECT_EQ(state.FTFinal, 40e-3);
+    EXPECT_EQ(state.Params.CL, 1000 * 1e-6);
+    EXPECT_EQ(state.Params.Vm, 12.0);
+    EXPECT_FALSE(state.Params.FullWave);
+}
+
+TEST_F(MirethalRun, DefaultsFollowTheHalfWaveSource) {
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    // The source node follows the sine (to the Newton tolerance); the diode keeps the load
+    // voltage between 0 and the amplitude.
+    for (const TPoint& p : view.Vi())
+        EXPECT_NEAR(p.value, 12.0 * std::sin(2.0 * M_PI * 60.0 * p.t), 1e-6) << p.t;
+    for (const TPoint& p : view.Vo()) {
+        EXPECT_GE(p.value, -1e-6);
+        EXPECT_LT(p.value, 12.0);
+    }
+}
+
+TEST_F(MirethalRun, ReadsAndReportsInTheWindowsOrder) {
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    const std::vector<std::string> expected{
+        "disable",    "read Edit2", "read Edit1",        "clear",        "read Edit3", "read Edit4",
+        "read Edit5", "read Edit6", "read RadioButton5", "passes ended", "enable"};
+    EXPECT_EQ(view.events, expected);
+}
+
+struct TimeCase {
+    const char* step;
+    const char* tFinal;
+    std::vector<double> times;
+};
+
+class MirethalRunTimes : public MirethalRun, public testing::WithParamInterface<TimeCase> {};
+
+TEST_P(MirethalRunTimes, PointsLieAtTheStepsAndTheClampedFinalTime) {
+    view.edits[TMirethalEdit::Edit1] = GetParam().step;
+    view.edits[TMirethalEdit::Edit2] = GetParam().tFinal;
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    for (const auto& s : view.series) {
+        std::vector<double> times;
+        for (const TPoint& p : s)
+            times.push_back(p.t);
+        EXPECT_EQ(times, GetParam().times);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, MirethalRunTimes,
+                         testing::Values(TimeCase{"3e-3", "10e-3", {0.0, 0.003, 0.006, 0.01}},
+                                         TimeCase{"10e-3", "10e-3", {0.0}},
+                                         TimeCase{"7e-3", "10e-3", {0.0, 0.01}},
+                                         TimeCase{"15e-3", "10e-3", {0.01}},
+                                         TimeCase{"1e-3", "0", {}}, TimeCase{"1e-3", "-1", {}}));
+
+TEST_F(MirethalRun, StepAboveTheFinalTimeIsOneEulerStepFromZero) {
+    view.edits[TMirethalEdit::Edit1] = "15e-3";
+    view.edits[TMirethalEdit::Edit2] = "10e-3";
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    TRectifierParams p;
+    p.Vm = 12.0;
+    p.Freq = 60.0;
+    p.RL = 4.0;
+    p.CL = 1000e-6;
+    TVec Res;
+    EulerStep(
+        TVec(4), TVec(4),
+        [&p](const TVec& y, const TVec& yp, TVec& r, double t) {
+            RectifierResidual(p, y, yp, r, t);
+        },
+        0.01, 15e-3, Res);
+    EXPECT_EQ(view.Vi()[0].value, Res[0]);
+    EXPECT_EQ(view.Vo()[0].value, Res[1]);
+    EXPECT_EQ(view.Id()[0].value, Res[2]);
+    EXPECT_EQ(view.progress, std::vector<long long>{100});
+}
+
+TEST_F(MirethalRun, TwoRunsInARowGiveTheSamePoints) {
+    view.trapezoid = true;
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    const auto first = view.series;
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    EXPECT_EQ(view.series, first);
+    EXPECT_EQ(view.clears, 2);
+}
+
+TEST_F(MirethalRun, MethodButtonsChangeOnlyTheThirdAndLaterPoints) {
+    ASSERT_EQ(RunAndCatch(view, state), ""); // Gear
+    const auto gear = view.series;
+    view.euler = true;
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    const auto euler = view.series;
+    view.euler = false;
+    view.trapezoid = true;
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    const auto trapezoid = view.series;
+    for (std::size_t s = 0; s < 3; ++s) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(gear[s][i], euler[s][i]);
+            EXPECT_EQ(gear[s][i], trapezoid[s][i]);
+        }
+    }
+    // The load voltage is where the methods differ.
+    EXPECT_NE(gear[1][10].value, euler[1][10].value);
+    EXPECT_NE(gear[1][10].value, trapezoid[1][10].value);
+    EXPECT_NE(euler[1][10].value, trapezoid[1][10].value);
+}
+
+TEST_F(MirethalRun, FullWaveGearCompletes) {
+    view.fullWave = true;
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    EXPECT_EQ(view.Vi().size(), 400u);
+    EXPECT_TRUE(state.Params.FullWave);
+}
+
+class MirethalRunFullWaveFailure : public MirethalRun, public testing::WithParamInterface<bool> {};
+
+TEST_P(MirethalRunFullWaveFailure, EndsWithEDasslAfter94PointsWhichStay) {
+    view.fullWave = true;
+    view.euler = GetParam();
+    view.trapezoid = !GetParam();
+    EXPECT_EQ(RunAndCatch(view, state), "EL nuemro de iteraciones a sido excedido!");
+    for (const auto& s : view.series)
+        EXPECT_EQ(s.size(), 94u);
+    EXPECT_EQ(view.progress.back(), 23);
+    EXPECT_TRUE(view.enabled);
+    EXPECT_EQ(view.passesEnded, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EulerAndTrapezoid, MirethalRunFullWaveFailure, testing::Bool());
+
+struct BadTextCase {
+    TMirethalEdit edit;
+    bool cleared;
+};
+
+class MirethalRunBadText : public MirethalRun, public testing::WithParamInterface<BadTextCase> {};
+
+TEST_P(MirethalRunBadText, EndsWithTheConversionMessageAndTheButtonEnabled) {
+    ASSERT_EQ(RunAndCatch(view, state), ""); // an earlier run's points
+    view.edits[GetParam().edit] = "12,5x";
+    EXPECT_EQ(RunAndCatch(view, state), "'12,5x' is not a valid floating point value");
+    EXPECT_TRUE(view.enabled);
+    if (GetParam().cleared) {
+        for (const auto& s : view.series)
+            EXPECT_TRUE(s.empty());
+        EXPECT_EQ(view.passesEnded, 2);
+    } else {
+        for (const auto& s : view.series)
+            EXPECT_EQ(s.size(), 400u) << "the earlier run's points stay";
+        EXPECT_EQ(view.passesEnded, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, MirethalRunBadText,
+                         testing::Values(BadTextCase{TMirethalEdit::Edit2, false},
+                                         BadTextCase{TMirethalEdit::Edit1, false},
+                                         BadTextCase{TMirethalEdit::Edit3, true},
+                                         BadTextCase{TMirethalEdit::Edit4, true},
+                                         BadTextCase{TMirethalEdit::Edit5, true},
+                                         BadTextCase{TMirethalEdit::Edit6, true}));
+
+TEST_F(MirethalRun, BadTextInTheFinalTimeStopsBeforeTheStepIsRead) {
+    view.edits[TMirethalEdit::Edit2] = "abc";
+    EXPECT_EQ(RunAndCatch(view, state), "'abc' is not a valid floating point value");
+    const std::vector<std::string> expected{"disable", "read Edit2", "enable"};
+    EXPECT_EQ(view.events, expected);
+}
+
+TEST_F(MirethalRun, StepThatCannotAdvanceTheTimeIsRefusedBeforeTheChartChanges) {
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    for (const char* step : {"0", "-1e-4", "1e-30"}) {
+        view.edits[TMirethalEdit::Edit1] = step;
+        EXPECT_THROW(RunMirethal(view, state), EInvalidStep) << step;
+        EXPECT_EQ(view.clears, 1) << step;
+        EXPECT_EQ(view.Vi().size(), 400u) << step;
+        EXPECT_TRUE(view.enabled) << step;
+    }
+}
+
+TEST_F(MirethalRun, ZeroLoadResistanceEndsEveryStepAtItsPredictor) {
+    // RL = 0 makes the balance NaN at the zero state: each step returns its predictor without
+    // an exception, so the zero state is plotted throughout and the run completes.
+    view.edits[TMirethalEdit::Edit4] = "0";
+    view.edits[TMirethalEdit::Edit2] = "1e-3";
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    for (const auto& s : view.series) {
+        ASSERT_EQ(s.size(), 10u);
+        for (const TPoint& p : s)
+            EXPECT_EQ(p.value, 0.0) << p.t;
+    }
+}
+
+} // namespace

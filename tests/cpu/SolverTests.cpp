@@ -1,0 +1,375 @@
+// Mirethal's numeric pack and fixed-step solver routines: index tests, the LU solve, the damped
+// Newton iteration of ConsistentState and the three step routines.
+#include "Dassl.h"
+#include "NumericPack.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// F = y' + y - 1 on every element.
+void LinearResidual(const TVec& Y, const TVec& YP, TVec& R, double) {
+    for (std::size_t i = 0; i < Y.Length(); ++i)
+        R[i] = YP[i] + Y[i] - 1.0;
+}
+
+// Wraps a residual and counts how often it is evaluated.
+struct CountingResidual {
+    TResidualProc inner;
+    int calls = 0;
+    TResidualProc Proc() {
+        return [this](const TVec& Y, const TVec& YP, TVec& R, double T) {
+            ++calls;
+            inner(Y, YP, R, T);
+        };
+    }
+};
+
+std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
+// ---------------------------------------------------------------- numeric pack
+
+TEST(NumericPack, VectorAccessOutsideTheVectorThrows) {
+    TVec v(4);
+    v[3] = 2.0;
+    EXPECT_EQ(v[3], 2.0);
+    EXPECT_THROW(v[4], ENumericPack);
+    const TVec& cv = v;
+    EXPECT_THROW(cv[4], ENumericPack);
+    EXPECT_THROW(TVec()[0], ENumericPack);
+}
+
+TEST(NumericPack, MatrixAccessOutsideTheMatrixThrows) {
+    TMtx m(2);
+    EXPECT_THROW(m(2, 0), ENumericPack);
+    EXPECT_THROW(m(0, 2), ENumericPack);
+    EXPECT_THROW(m.SetColumn(2, TVec(2)), ENumericPack);
+    EXPECT_THROW(m.SetColumn(0, TVec(3)), ENumericPack);
+}
+
+TEST(NumericPack, NormIsTheEuclideanNormAndPassesNaNOn) {
+    EXPECT_EQ((TVec{3.0, 4.0}).Norm(), 5.0);
+    EXPECT_TRUE(std::isnan((TVec{1.0, NaN}).Norm()));
+}
+
+TEST(NumericPack, LUSolveSolvesWithPivoting) {
+    // A zero in the top-left corner needs a row exchange.
+    TMtx m(2);
+    m.SetColumn(0, TVec{0.0, 2.0});
+    m.SetColumn(1, TVec{1.0, 1.0});
+    const TVec x = LUSolve(m, TVec{3.0, 5.0});
+    EXPECT_DOUBLE_EQ(x[0], 1.0);
+    EXPECT_DOUBLE_EQ(x[1], 3.0);
+    EXPECT_EQ(m(0, 0), 0.0) << "the caller's matrix is kept";
+}
+
+struct SingularCase {
+    std::vector<std::vector<double>> columns;
+    const char* message;
+};
+
+class LUSolveSingular : public testing::TestWithParam<SingularCase> {};
+
+TEST_P(LUSolveSingular, NamesTheFirstZeroPivotTwice) {
+    const auto& columns = GetParam().columns;
+    TMtx m(columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        TVec column(columns.size());
+        for (std::size_t r = 0; r < columns.size(); ++r)
+            column[r] = columns[c][r];
+        m.SetColumn(c, column);
+    }
+    EXPECT_EQ(MessageOf([&] { LUSolve(m, TVec(columns.size())); }), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrices, LUSolveSingular,
+    testing::Values(SingularCase{{{0.0}}, "LUSolve: LU factorization: U(1,1) = 0 (singular)"},
+                    SingularCase{{{1.0, 2.0}, {2.0, 4.0}},
+                                 "LUSolve: LU factorization: U(2,2) = 0 (singular)"},
+                    SingularCase{{{1.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}},
+                                 "LUSolve: LU factorization: U(2,2) = 0 (singular)"}));
+
+// ---------------------------------------------------------------- step routines
+
+enum class Routine { Euler, Trapezoid, Gear };
+
+struct LinearStepCase {
+    Routine routine;
+    double Y;
+    double YPrev;
+    double y;
+    double yp;
+};
+
+void CallStep(Routine routine, const TVec& Y, const TVec& YPrev, const TVec& YP,
+              const TResidualProc& F, double T, double H, TVec& Res) {
+    switch (routine) {
+    case Routine::Euler:
+        EulerStep(Y, YP, F, T, H, Res);
+        break;
+    case Routine::Trapezoid:
+        TrapezoidStep(Y, YPrev, YP, T, F, H, Res);
+        break;
+    case Routine::Gear:
+        GearStep(Y, YPrev, YP, T, F, H, Res);
+        break;
+    }
+}
+
+class StepOnLinearResidual : public testing::TestWithParam<LinearStepCase> {};
+
+TEST_P(StepOnLinearResidual, ConvergesInOneIterationToTheFormulasValue) {
+    const LinearStepCase& c = GetParam();
+    const TVec Y{c.Y};
+    const TVec YPrev{c.YPrev};
+    const TVec YP{0.0};
+    TVec Res(5); // comes back with 2n elements whatever its length was
+    CountingResidual counter{LinearResidual};
+    CallStep(c.routine, Y, YPrev, YP, counter.Proc(), 0.1, 0.1, Res);
+    ASSERT_EQ(Res.Length(), 2u);
+    EXPECT_NEAR(Res[0], c.y, 1e-9);
+    EXPECT_NEAR(Res[1], c.yp, 1e-8);
+    // predictor, one column, the full step and the closing evaluation (+1 start term for TR)
+    EXPECT_EQ(counter.calls, c.routine == Routine::Trapezoid ? 5 : 4);
+    EXPECT_EQ(Y[0], c.Y);
+    EXPECT_EQ(YPrev[0], c.YPrev);
+    EXPECT_EQ(YP[0], 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routines, StepOnLinearResidual,
+    testing::Values(LinearStepCase{Routine::Euler, 0.0, 0.0, 1.0 / 11.0, 10.0 / 11.0},
+                    LinearStepCase{Routine::Trapezoid, 0.0, 0.0, 2.0 / 21.0, 40.0 / 21.0},
+                    LinearStepCase{Routine::Trapezoid, 0.0, 7.0, 2.0 / 21.0, 40.0 / 21.0},
+                    LinearStepCase{Routine::Gear, 0.0, 0.0, 1.0 / 16.0, 15.0 / 16.0},
+                    LinearStepCase{Routine::Gear, 0.1, 0.0, 3.0 / 16.0, 13.0 / 16.0}));
+
+TEST(StepRoutines, ConvergedPredictorIsReturnedWithoutIteration) {
+    // y' + y - 1 from Y = 1 with YP = 0 (and YPrev = 1): the predictor is the root itself.
+    const TVec Y{1.0};
+    const TVec YP{0.0};
+    TVec Res;
+    for (Routine routine : {Routine::Euler, Routine::Trapezoid, Routine::Gear}) {
+        CountingResidual counter{
+            [](const TVec& y, const TVec& yp, TVec& R, double) { R[0] = yp[0] + y[0] - 1.0; }};
+        const TVec YPrev{1.0};
+        CallStep(routine, Y, YPrev, YP, counter.Proc(), 0.1, 0.1, Res);
+        EXPECT_EQ(Res[0], 1.0);
+        EXPECT_EQ(Res[1], 0.0);
+        EXPECT_EQ(counter.calls, routine == Routine::Trapezoid ? 2 : 1);
+    }
+}
+
+TEST(StepRoutines, NormOfExactlyTheToleranceCountsAsConverged) {
+    CountingResidual counter{[](const TVec&, const TVec&, TVec& R, double) { R[0] = 1e-6; }};
+    TVec Res;
+    EulerStep(TVec{0.0}, TVec{0.0}, counter.Proc(), 0.1, 0.1, Res);
+    EXPECT_EQ(counter.calls, 1);
+}
+
+TEST(StepRoutines, NaNAtThePredictorEndsTheStepWithoutException) {
+    CountingResidual counter{[](const TVec&, const TVec&, TVec& R, double) { R[0] = NaN; }};
+    const TVec Y{2.0};
+    const TVec YP{1.0};
+    TVec Res;
+    for (Routine routine : {Routine::Euler, Routine::Trapezoid, Routine::Gear}) {
+        counter.calls = 0;
+        ASSERT_NO_THROW(CallStep(routine, Y, Y, YP, counter.Proc(), 1.0, 0.5, Res));
+        ASSERT_EQ(Res.Length(), 2u);
+        EXPECT_EQ(counter.calls, routine == Routine::Trapezoid ? 2 : 1);
+    }
+    // Gear's predictor Y + (2H/3)YP and its derivative (3y - 4Y + YPrev)/(2H).
+    EXPECT_DOUBLE_EQ(Res[0], 2.0 + 1.0 / 3.0);
+    EXPECT_DOUBLE_EQ(Res[1], 1.0);
+}
+
+TEST(StepRoutines, ZeroStepEndsThroughTheNaNRule) {
+    TVec Res;
+    ASSERT_NO_THROW(EulerStep(TVec{0.0}, TVec{0.0}, LinearResidual, 0.0, 0.0, Res));
+    EXPECT_EQ(Res.Length(), 2u);
+}
+
+struct NewtonLimitCase {
+    Routine routine;
+    int evaluations;
+};
+
+class StepNewtonLimit : public testing::TestWithParam<NewtonLimitCase> {};
+
+TEST_P(StepNewtonLimit, RaisesEDasslAfterTheLastAllowedIteration) {
+    // y*y + 1 has no root. From y = 0 the correction is huge and every halving trial is worse,
+    // so each iteration repeats the same work until the counter reaches the limit.
+    CountingResidual counter{
+        [](const TVec& y, const TVec&, TVec& R, double) { R[0] = y[0] * y[0] + 1.0; }};
+    TVec Res;
+    EXPECT_EQ(MessageOf([&] {
+                  CallStep(GetParam().routine, TVec{0.0}, TVec{0.0}, TVec{0.0}, counter.Proc(), 0.1,
+                           0.1, Res);
+              }),
+              "EL nuemro de iteraciones a sido excedido!");
+    EXPECT_EQ(Res.Length(), 2u);
+    EXPECT_EQ(counter.calls, GetParam().evaluations);
+}
+
+// Per iteration: one column, L trials (the full step and L - 1 halvings), the closing residual.
+INSTANTIATE_TEST_SUITE_P(Routines, StepNewtonLimit,
+                         testing::Values(NewtonLimitCase{Routine::Euler, 1 + 2999 * (1 + 9 + 1)},
+                                         NewtonLimitCase{Routine::Trapezoid,
+                                                         2 + 299 * (1 + 20 + 1)},
+                                         NewtonLimitCase{Routine::Gear, 1 + 299 * (1 + 10 + 1)}));
+
+TEST(StepRoutines, TrapezoidDoesNotReadYPrev) {
+    const auto F = [](const TVec& y, const TVec& yp, TVec& R, double t) {
+        R[0] = yp[0] + y[0] * y[0] - std::sin(t);
+    };
+    TVec first;
+    TVec second;
+    TrapezoidStep(TVec{0.3}, TVec{0.0}, TVec{0.2}, 0.5, F, 0.1, first);
+    TrapezoidStep(TVec{0.3}, TVec{-9.0}, TVec{0.2}, 0.5, F, 0.1, second);
+    EXPECT_EQ(first[0], second[0]);
+    EXPECT_EQ(first[1], second[1]);
+}
+
+TEST(StepRoutines, TrapezoidAddsTheStartPointResidual) {
+    // y' = -y: the trapezoidal rule gives y = Y (1 - H/2) / (1 + H/2).
+    const auto F = [](const TVec& y, const TVec& yp, TVec& R, double) { R[0] = yp[0] + y[0]; };
+    TVec Res;
+    TrapezoidStep(TVec{1.0}, TVec{0.0}, TVec{-1.0}, 0.2, F, 0.2, Res);
+    EXPECT_NEAR(Res[0], 0.9 / 1.1, 1e-9);
+    EXPECT_NEAR(Res[1], (2.0 / 0.2) * (0.9 / 1.1 - 1.0), 1e-7);
+}
+
+TEST(StepRoutines, GaveUpHalvingRestoresOnlyTheState) {
+    // R = |y| + 1 is smallest at y = 0, where the iteration starts: the correction moves y
+    // away, every trial is worse, and Euler gives up after 9 trials. y goes back, y' keeps the
+    // last trial's.
+    std::vector<std::pair<double, double>> calls;
+    const TResidualProc F = [&calls](const TVec& y, const TVec& yp, TVec& R, double) {
+        calls.emplace_back(y[0], yp[0]);
+        R[0] = std::fabs(y[0]) + 1.0;
+    };
+    TVec Res;
+    EXPECT_THROW(EulerStep(TVec{0.0}, TVec{0.0}, F, 1.0, 1.0, Res), EDassl);
+    // First iteration: predictor (1 call), column (1), full step (1), 8 halving trials, closing.
+    ASSERT_GE(calls.size(), 12u);
+    const auto& closing = calls[11];
+    EXPECT_EQ(closing.first, 0.0) << "y back at its saved value";
+    const double lastTrial = calls[10].first;
+    EXPECT_NE(lastTrial, 0.0);
+    EXPECT_EQ(closing.second, lastTrial) << "y' of the last trial (alpha = 1, c = 0)";
+    // The next iteration perturbs that pair: its column evaluation keeps y' + alpha*delta.
+    EXPECT_EQ(calls[12].first, 1e-7);
+    EXPECT_EQ(calls[12].second, lastTrial + 1e-7);
+}
+
+// ---------------------------------------------------------------- ConsistentState
+
+TEST(ConsistentState, BoundedUpdatesReachTheRootAfterNineIterations) {
+    // y' + y - 1 with y' held at -5: root y = 6, reached by eight updates of 0.7 and one of 0.4.
+    CountingResidual counter{LinearResidual};
+    const TVec Y{0.0};
+    const TVec YP{-5.0};
+    TVec Res;
+    ConsistentState(Y, YP, counter.Proc(), 0.0, Res);
+    ASSERT_EQ(Res.Length(), 2u);
+    EXPECT_NEAR(Res[0], 6.0, 1e-6); // the residual is y - 6 and its tolerance 1e-6
+    EXPECT_EQ(Res[1], -5.0);
+    // One at the start; per iteration a column, a full step and the closing residual.
+    EXPECT_EQ(counter.calls, 1 + 9 * 3);
+    EXPECT_EQ(Y[0], 0.0);
+    EXPECT_EQ(YP[0], -5.0);
+}
+
+TEST(ConsistentState, SmallUpdateReachesTheRootInOneIteration) {
+    CountingResidual counter{LinearResidual};
+    TVec Res;
+    ConsistentState(TVec{0.0}, TVec{0.5}, counter.Proc(), 0.0, Res);
+    EXPECT_NEAR(Res[0], 0.5, 1e-9);
+    EXPECT_EQ(Res[1], 0.5);
+    EXPECT_EQ(counter.calls, 4);
+}
+
+TEST(ConsistentState, ConsistentStartReturnsTheInputs) {
+    TVec Res(7);
+    ConsistentState(TVec{0.25}, TVec{0.75}, LinearResidual, 0.0, Res);
+    ASSERT_EQ(Res.Length(), 2u);
+    EXPECT_EQ(Res[0], 0.25);
+    EXPECT_EQ(Res[1], 0.75);
+}
+
+TEST(ConsistentState, ResidualWithoutRootRaisesEDasslAfter2999Iterations) {
+    CountingResidual counter{
+        [](const TVec& y, const TVec&, TVec& R, double) { R[0] = y[0] * y[0] + 1.0; }};
+    TVec Res;
+    EXPECT_EQ(MessageOf([&] { ConsistentState(TVec{0.0}, TVec{0.0}, counter.Proc(), 0.0, Res); }),
+              "EL nuemro de iteraciones a sido excedido!");
+    // At y = 0 the iteration matrix is delta^2 (nonzero): the update is huge, bounded to 0.7,
+    // worse; every halving trial is worse too, so each of the 2999 iterations is identical:
+    // column, full step, 8 trials, closing residual.
+    EXPECT_EQ(counter.calls, 1 + 2999 * 11);
+}
+
+TEST(ConsistentState, SingularIterationMatrixReportsTheLUError) {
+    // The residual does not depend on y at all.
+    TVec Res;
+    EXPECT_EQ(MessageOf([&] {
+                  ConsistentState(
+                      TVec{0.0, 0.0}, TVec{0.0, 0.0},
+                      [](const TVec&, const TVec&, TVec& R, double) {
+                          R[0] = 1.0;
+                          R[1] = 1.0;
+                      },
+                      0.0, Res);
+              }),
+              "LUSolve: LU factorization: U(1,1) = 0 (singular)");
+    EXPECT_EQ(Res.Length(), 4u);
+}
+
+TEST(ConsistentState, ResidualExceptionPassesThroughUnchanged) {
+    TVec Res;
+    EXPECT_EQ(MessageOf([&] {
+                  ConsistentState(
+                      TVec{0.0}, TVec{0.0},
+                      [](const TVec&, const TVec&, TVec&, double) {
+                          throw std::runtime_error("from the residual");
+                      },
+                      0.0, Res);
+              }),
+              "from the residual");
+}
+
+TEST(ConsistentState, NaNTrialEndsTheIterationWithoutException) {
+    // Finite at the start and at the perturbed point, NaN at the full step: the NaN trial is
+    // accepted and its NaN norm ends the loop.
+    CountingResidual counter{
+        [](const TVec& y, const TVec&, TVec& R, double) { R[0] = y[0] < 0.5 ? y[0] - 1.0 : NaN; }};
+    TVec Res;
+    ASSERT_NO_THROW(ConsistentState(TVec{0.0}, TVec{0.0}, counter.Proc(), 0.0, Res));
+    EXPECT_NEAR(Res[0], 0.7, 1e-12);
+    EXPECT_EQ(counter.calls, 4);
+}
+
+TEST(ConsistentState, ShortResidualVectorRaisesTheIndexError) {
+    TVec Res;
+    EXPECT_THROW(ConsistentState(
+                     TVec{0.0}, TVec{0.0},
+                     [](const TVec&, const TVec&, TVec& R, double) { R[1] = 0.0; }, 0.0, Res),
+                 ENumericPack);
+}
+
+} // namespace
