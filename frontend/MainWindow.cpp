@@ -1,1 +1,481 @@
-// placeholder
+// The main window shared by Quenlor and Tavorin: layout, chart, and the handlers that read the
+// typed values, run the simulation and hand its points to the chart.
+#include "MainWindow.h"
+
+#include "ErrorBox.h"
+#include "Rounding.h"
+#include "StrToFloat.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QColor>
+#include <QEvent>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLegend>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPen>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// Colours of the chart's decoration.
+const QColor ChartBorderColour(0x29, 0x7A, 0xDF);
+const QColor ChartGradientEnd(0xB1, 0xB1, 0xB1);
+const QColor PlotAreaGradientEnd(0x92, 0xA7, 0xA9);
+
+// Height of an edit and of a radio button, as the classic controls have them.
+constexpr int EditHeight = 21;
+constexpr int RadioButtonHeight = 17;
+
+// Receives the points of a run. Appending to a series that sits in a chart rebuilds all its
+// geometry each time (quadratic), so the points wait in plain lists and each series gets them
+// with one replace() when the run ends. The run processes no window messages, so the chart
+// could not have repainted in between anyway.
+class TChartPlotter final : public TRunObserver {
+  public:
+    explicit TChartPlotter(QProgressBar& bar) : FBar(bar) {}
+
+    void SeriesCleared() override {
+        for (auto& points : FPoints)
+            points.clear();
+        FCleared = true;
+    }
+
+    void PointAppended(int series, double time, double value) override {
+        FPoints[static_cast<std::size_t>(series)].append(QPointF(time, value));
+    }
+
+    // The bar repaints at once on every setValue, even an unchanged one: set it only on a
+    // change. The last pass may report 100 or more, which the bar would ignore; it shows 100.
+    void ProgressChanged(long long percent) override {
+        if (percent < FBar.minimum())
+            return; // below the range the bar keeps its position
+        const int value = percent > 100 ? 100 : static_cast<int>(percent);
+        if (value != FBar.value())
+            FBar.setValue(value);
+    }
+
+    // True once the run has cleared the series: from then on the chart shows this run.
+    bool Cleared() const { return FCleared; }
+    const std::array<QList<QPointF>, TMainWindow::SeriesCount>& Points() const { return FPoints; }
+
+  private:
+    QProgressBar& FBar;
+    bool FCleared = false;
+    std::array<QList<QPointF>, TMainWindow::SeriesCount> FPoints;
+};
+
+// Enables the Simulate button again when the click handler is left, by any path, before an
+// error reaches the error box.
+class TButtonReenabler {
+  public:
+    explicit TButtonReenabler(QPushButton& button) : FButton(button) {}
+    ~TButtonReenabler() { FButton.setEnabled(true); }
+    TButtonReenabler(const TButtonReenabler&) = delete;
+    TButtonReenabler& operator=(const TButtonReenabler&) = delete;
+
+  private:
+    QPushButton& FButton;
+};
+
+double EditValue(const QLineEdit& edit) {
+    return StrToFloat(edit.text().toStdString());
+}
+
+// The window's icon: a rectified sine on a light square.
+QIcon RectifierIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x29, 0x7A, 0xDF), 2));
+    painter.drawRect(1, 1, 30, 30);
+    QPainterPath wave;
+    for (int x = 3; x <= 29; ++x) {
+        const double y = 24.0 - 16.0 * std::abs(std::sin((x - 3) * 3.14159265358979 / 13.0));
+        if (x == 3)
+            wave.moveTo(x, y);
+        else
+            wave.lineTo(x, y);
+    }
+    painter.setPen(QPen(QColor(0xD0, 0x20, 0x20), 2));
+    painter.drawPath(wave);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
+                 const QFont& font) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(font);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* AddEdit(QWidget* parent, const char* name, const QString& text, int x, int y,
+                   int width) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(x, y, width, EditHeight);
+    return edit;
+}
+
+QRadioButton* AddRadioButton(QWidget* parent, const char* name, const QString& text, int x, int y,
+                             int width) {
+    auto* button = new QRadioButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(x, y, width, RadioButtonHeight);
+    return button;
+}
+
+// A raised panel whose background is the window's; its captioned group box only frames the
+// radio buttons, which are the panel's own children so that each panel's buttons exclude one
+// another independently of the other panel's.
+QFrame* AddPanel(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setGeometry(geometry);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+QGroupBox* AddGroupFrame(QWidget* panel, const char* name, const QString& caption,
+                         const QRect& geometry) {
+    auto* group = new QGroupBox(caption, panel);
+    group->setObjectName(QString::fromLatin1(name));
+    group->setGeometry(geometry);
+    return group;
+}
+
+// Smallest and largest finite value of one coordinate over all points; false when none is.
+template <typename Coordinate>
+bool FiniteRange(const std::array<QList<QPointF>, TMainWindow::SeriesCount>& points,
+                 Coordinate coordinate, double& low, double& high) {
+    low = std::numeric_limits<double>::infinity();
+    high = -std::numeric_limits<double>::infinity();
+    for (const auto& series : points)
+        for (const QPointF& point : series) {
+            const double v = coordinate(point);
+            if (std::isfinite(v)) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        }
+    return low <= high;
+}
+
+} // namespace
+
+QPoint CentredWindowPosition(QSize screen, QSize client) {
+    const auto top = Round((screen.height() - client.height()) / 2.0);
+    const auto left = Round((screen.width() - client.width()) / 2.0);
+    return {static_cast<int>(left), static_cast<int>(top)};
+}
+
+TMainWindow::TMainWindow(TMainWindowConfig config, QWidget* parent)
+    : QWidget(parent), FConfig(std::move(config)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(FConfig.Caption);
+    setWindowIcon(RectifierIcon());
+    setFixedSize(ClientWidth, ClientHeight);
+
+    QFont formFont(QStringLiteral("MS Sans Serif"));
+    formFont.setPixelSize(11);
+    setFont(formFont);
+
+    // The button-highlight colour as background of the form and of both panels.
+    QPalette background = palette();
+    background.setColor(QPalette::Window, background.color(QPalette::Light));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    BuildChart();
+    BuildControls();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TMainWindow::~TMainWindow() = default;
+
+void TMainWindow::BuildChart() {
+    FChart = new QChart();
+    FChart->setTitle(QStringLiteral("TChart"));
+    // Diagonal gradient over the chart panel, framed by a wide border, with a shadow.
+    QLinearGradient panelGradient(0, 0, 1, 1);
+    panelGradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    panelGradient.setColorAt(0, Qt::white);
+    panelGradient.setColorAt(1, ChartGradientEnd);
+    FChart->setBackgroundBrush(panelGradient);
+    FChart->setBackgroundPen(QPen(ChartBorderColour, 7));
+    FChart->setBackgroundRoundness(0);
+    FChart->setDropShadowEnabled(true);
+    // Back wall: gradient behind the plot.
+    QLinearGradient wallGradient(0, 0, 0, 1);
+    wallGradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    wallGradient.setColorAt(0, Qt::white);
+    wallGradient.setColorAt(1, PlotAreaGradientEnd);
+    FChart->setPlotAreaBackgroundBrush(wallGradient);
+    FChart->setPlotAreaBackgroundVisible(true);
+    // Legend on the right, white to yellow from top to bottom.
+    QLinearGradient legendGradient(0, 0, 0, 1);
+    legendGradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    legendGradient.setColorAt(0, Qt::white);
+    legendGradient.setColorAt(1, Qt::yellow);
+    FChart->legend()->setAlignment(Qt::AlignRight);
+    FChart->legend()->setBackgroundVisible(true);
+    FChart->legend()->setBrush(legendGradient);
+
+    FBottomAxis = new QValueAxis(FChart);
+    FBottomAxis->setObjectName(QStringLiteral("BottomAxis"));
+    FBottomAxis->setRange(0.0, 1.0);
+    FLeftAxis = new QValueAxis(FChart);
+    FLeftAxis->setObjectName(QStringLiteral("LeftAxis"));
+    FLeftAxis->setRange(0.0, 1.0);
+    FChart->addAxis(FBottomAxis, Qt::AlignBottom);
+    FChart->addAxis(FLeftAxis, Qt::AlignLeft);
+
+    for (int i = 0; i < SeriesCount; ++i) {
+        auto* series = new QLineSeries(FChart);
+        series->setObjectName(QStringLiteral("Series%1").arg(i + 1));
+        series->setName(QStringLiteral("x[%1]").arg(i));
+        series->setPointsVisible(false);
+        FChart->addSeries(series); // the chart's theme gives it the next automatic colour
+        series->attachAxis(FBottomAxis);
+        series->attachAxis(FLeftAxis);
+        FSeries[static_cast<std::size_t>(i)] = series;
+    }
+
+    Chart1 = new QChartView(FChart, this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setGeometry(0, 0, 1177, 449);
+}
+
+void TMainWindow::BuildControls() {
+    QFont rowFont = font();
+    rowFont.setBold(true);
+    rowFont.setPixelSize(19);
+    QFont timeFont = rowFont;
+    timeFont.setPixelSize(16);
+
+    // Parameter row under the chart.
+    AddLabel(this, "Label3", QStringLiteral("Vi:="), 24, 464, rowFont);
+    Edit6 = AddEdit(this, "Edit6", QStringLiteral("60"), 64, 464, 49);
+    AddLabel(this, "Label10", QStringLiteral("volts"), 121, 464, rowFont);
+    AddLabel(this, "Label4", QStringLiteral("Frequence:="), 176, 464, rowFont);
+    Edit3 = AddEdit(this, "Edit3", QStringLiteral("60"), 304, 464, 41);
+    AddLabel(this, "Label7", QStringLiteral("Hz"), 353, 464, rowFont);
+    AddLabel(this, "Label5", QStringLiteral("RL:="), 392, 464, rowFont);
+    Edit4 = AddEdit(this, "Edit4", QStringLiteral("40"), 440, 464, 41);
+    AddLabel(this, "Label8", QStringLiteral("ohms"), 489, 464, rowFont);
+    AddLabel(this, "Label6", QStringLiteral("CL:="), 552, 464, rowFont);
+    Edit5 = AddEdit(this, "Edit5", QStringLiteral("100"), 600, 464, 49);
+    AddLabel(this, "Label9", QStringLiteral("uF"), 657, 464, rowFont);
+
+    // Wave choice.
+    QFrame* panel2 = AddPanel(this, "Panel2", QRect(24, 496, 297, 65));
+    AddGroupFrame(panel2, "RadioGroup2", QStringLiteral("Circuito"), QRect(0, 0, 297, 65));
+    RadioButton4 = AddRadioButton(panel2, "RadioButton4", QStringLiteral("Half Wave"), 24, 28, 113);
+    RadioButton5 =
+        AddRadioButton(panel2, "RadioButton5", QStringLiteral("Full Wave"), 160, 28, 113);
+    RadioButton4->setChecked(true);
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(352, 504, 321, 25);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    AddLabel(this, "Label11", QStringLiteral("Rectifier start-up transients - Raduravud"),
+             FConfig.CreditPosition.x(), FConfig.CreditPosition.y(), font());
+
+    // Method choice.
+    const int methodPanelWidth = 169;
+    QFrame* panel1 =
+        AddPanel(this, "Panel1", QRect(712, 456, methodPanelWidth, FConfig.MethodPanelHeight));
+    AddGroupFrame(panel1, "RadioGroup1", FConfig.MethodGroupCaption,
+                  QRect(0, FConfig.MethodGroupTop, methodPanelWidth, FConfig.MethodGroupHeight));
+    const auto& tops = FConfig.MethodButtonTops;
+    RadioButton1 = AddRadioButton(panel1, "RadioButton1", QStringLiteral("BE"), 16, tops[0], 113);
+    RadioButton2 = AddRadioButton(panel1, "RadioButton2", QStringLiteral("TR"), 16, tops[1], 113);
+    RadioButton3 = AddRadioButton(panel1, "RadioButton3", QStringLiteral("BDF2"), 16, tops[2], 113);
+    RadioButton6 =
+        AddRadioButton(panel1, "RadioButton6", QStringLiteral("TRBDF2"), 16, tops[3], 113);
+    RadioButton1->setChecked(true);
+
+    // Step and final time.
+    AddLabel(this, "Label1", QStringLiteral("step:="), 904, 472, timeFont);
+    Edit1 = AddEdit(this, "Edit1", QStringLiteral("1e-4"), 976, 472, 65);
+    AddLabel(this, "Label2", QStringLiteral("tfinal:="), 904, 528, timeFont);
+    Edit2 = AddEdit(this, "Edit2", QStringLiteral("40e-3"), 976, 528, 65);
+
+    Button1 = new QPushButton(QStringLiteral("Simulate"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(1064, 456, 81, 41);
+    Button2 = new QPushButton(QStringLiteral("Stop"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(1064, 520, 83, 41);
+
+    // Tab order: Simulate, step, final time, the parameter edits, the methods, the wave
+    // choice, the amplitude, Stop, the chart.
+    const std::array<QWidget*, 15> tabOrder{Button1,      Edit1,        Edit2,        Edit3,
+                                            Edit4,        Edit5,        RadioButton1, RadioButton2,
+                                            RadioButton3, RadioButton6, RadioButton4, RadioButton5,
+                                            Edit6,        Button2,      Chart1};
+    for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i], tabOrder[i + 1]);
+}
+
+void TMainWindow::ConnectHandlers() {
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    // Connected after the default text is in place, so only the user's changes report.
+    connect(Edit2, &QLineEdit::textChanged, this,
+            [this] { RunGuarded(this, [this] { Edit2Change(); }); });
+}
+
+void TMainWindow::FormCreate() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    move(CentredWindowPosition(screen->size(), QSize(ClientWidth, ClientHeight)));
+}
+
+bool TMainWindow::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        FormActivateOnce();
+    return QWidget::event(e);
+}
+
+void TMainWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    FormActivateOnce();
+}
+
+// The final time is read when the window first becomes active. Qt activates a window again
+// after every error box and every return from another program, and a display without a
+// window manager may never activate it: so the read happens once, at the first activation or
+// the first show, whichever comes first.
+void TMainWindow::FormActivateOnce() {
+    if (FActivated)
+        return;
+    FActivated = true;
+    RunGuarded(this, [this] { FormActivate(); });
+}
+
+void TMainWindow::FormActivate() {
+    FTFinal = EditValue(*Edit2);
+}
+
+void TMainWindow::Edit2Change() {
+    FTFinal = EditValue(*Edit2);
+    // The axis would silently move its minimum down to a maximum below it: refuse instead,
+    // keeping the old maximum (the final time keeps its new value).
+    if (FTFinal < FBottomAxis->min())
+        throw std::runtime_error("Axis Maximum Value must be >= Minimum");
+    FBottomAxis->setMax(FTFinal);
+    FBottomMaxFixed = true;
+}
+
+void TMainWindow::Button2Click() {
+    FStop = true;
+}
+
+TIntegrationMethod TMainWindow::CheckedMethod() const {
+    if (RadioButton1->isChecked())
+        return TIntegrationMethod::BE;
+    if (RadioButton2->isChecked())
+        return TIntegrationMethod::TR;
+    if (RadioButton3->isChecked())
+        return TIntegrationMethod::BDF2;
+    return TIntegrationMethod::TRBDF2;
+}
+
+void TMainWindow::Button1Click() {
+    RunGuarded(this, [this] {
+        FStop = false;
+        Button1->setEnabled(false);
+        const TButtonReenabler reenable(*Button1);
+
+        TRunInputs inputs;
+        inputs.Step = EditValue(*Edit1);
+        inputs.Freq = EditValue(*Edit3);
+        inputs.RL = EditValue(*Edit4);
+        inputs.CL = EditValue(*Edit5) * 1e-6; // microfarads to farads
+        inputs.Vi = EditValue(*Edit6);
+        inputs.FullWave = RadioButton5->isChecked();
+        inputs.TFinal = FTFinal;
+
+        TChartPlotter plotter(*ProgressBar1);
+        // Once the run has cleared the series, the chart shows what it got, also when the
+        // run fails part-way; before that the chart keeps the previous run.
+        const auto handOver = [this, &plotter] {
+            if (!plotter.Cleared())
+                return;
+            for (std::size_t i = 0; i < FSeries.size(); ++i)
+                FSeries[i]->replace(plotter.Points()[i]);
+            FitAxesToData(plotter.Points());
+        };
+        try {
+            RunSimulation(
+                inputs, FConfig.MakeCircuit, FConfig.PlottedSeries,
+                [this] { return CheckedMethod(); }, FStop, plotter);
+        } catch (...) {
+            handOver();
+            throw;
+        }
+        handOver();
+    });
+}
+
+// Qt Charts axes do not follow the data: after a run both are set to the range of the points,
+// except the bottom maximum once Edit2Change has set it. A range without width is widened so
+// the axis stays drawable.
+void TMainWindow::FitAxesToData(const std::array<QList<QPointF>, SeriesCount>& points) {
+    double low = 0.0;
+    double high = 0.0;
+    if (FiniteRange(
+            points, [](const QPointF& p) { return p.x(); }, low, high)) {
+        if (FBottomMaxFixed) {
+            high = FBottomAxis->max();
+            if (!(low < high))
+                low = high - 1.0;
+        } else if (low == high) {
+            high = low + 1.0;
+        }
+        FBottomAxis->setRange(low, high);
+    }
+    if (FiniteRange(
+            points, [](const QPointF& p) { return p.y(); }, low, high)) {
+        if (low == high) {
+            low -= 1.0;
+            high += 1.0;
+        }
+        FLeftAxis->setRange(low, high);
+    }
+}
