@@ -1,1 +1,16 @@
-int main() { return 0; }
+// Tavorin's main block: the device library around the main window and its message loop.
+#include "UnitTavorin.h"
+
+#include "CuBlasMtxVec.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Raduravud"));
+    // Started before the window exists, shut down after the message loop has ended.
+    const TDeviceSession deviceSession;
+    UnitTavorin::TForm1 form1;
+    form1.show();
+    return application.exec();
+}
