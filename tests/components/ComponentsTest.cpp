@@ -578,7 +578,7 @@ TEST(ElementKind, EachClassReportsItsKindAndDerivedClassesTheirBasesKind) {
       public:
         using TResistor::TResistor;
     };
-    class TSpecialTransistor : public TBJTEMNPN {
+    class TMatchedTransistor : public TBJTEMNPN {
       public:
         using TBJTEMNPN::TBJTEMNPN;
     };
@@ -587,7 +587,7 @@ TEST(ElementKind, EachClassReportsItsKindAndDerivedClassesTheirBasesKind) {
         void Evaluate(const TVec&, const TVec&, double) override {}
     };
     EXPECT_EQ(TTrimmedResistor(1, 0, 5.0).Kind(), TElementKind::Resistor);
-    EXPECT_EQ(TSpecialTransistor(1, 2, 0).Kind(), TElementKind::BJTEMNPN);
+    EXPECT_EQ(TMatchedTransistor(1, 2, 0).Kind(), TElementKind::BJTEMNPN);
     EXPECT_EQ(TProbe().Kind(), TElementKind::Other);
 }
 
