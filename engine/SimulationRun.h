@@ -33,13 +33,15 @@ class TRunObserver {
 };
 
 // Builds the run's circuit from (FullWave, RL, CL, Vi, Freq).
-using TCircuitFactory =
-    std::function<std::unique_ptr<TDaeProblem>(bool fullWave, double rl, double cl, double vi, double freq)>;
+using TCircuitFactory = std::function<std::unique_ptr<TDaeProblem>(
+    bool fullWave, double rl, double cl, double vi, double freq)>;
 
 // Carries out one run: clears stop, refuses a bad step (EInvalidStep) before any object of the
 // run exists, then builds the circuit, the state vectors and the solver, plots the start point,
 // and passes until the time reaches TFinal or stop is set (tested before every pass; an
-// observer may set it). Plots the first plottedSeries unknowns. method is called once per pass.
+// observer may set it). Plots the first plottedSeries unknowns (at least two: the first pass is
+// told by the count of points in the second series). method is called afresh in every pass that
+// takes a step (every pass but the first).
 void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit, int plottedSeries,
                    const std::function<TIntegrationMethod()>& method, bool& stop,
                    TRunObserver& observer);

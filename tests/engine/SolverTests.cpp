@@ -1,0 +1,382 @@
+// Tests of the integrator: initial state, Newton iteration, the step kernels and the step-size
+// rule, on small hand-written equation systems.
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CuBLASDassl.h"
+#include "DaeProblem.h"
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// An equation system given by a function f(x, x', t) -> F, of n unknowns.
+class TFunctionProblem : public TDaeProblem {
+  public:
+    using TFunction = std::function<void(const double* x, const double* xp, double t, double* f)>;
+
+    TFunctionProblem(int n, TFunction fn) : FSizer(n, 0, 1.0), FFunction(std::move(fn)) {
+        AddElement(&FSizer); // gives the system its n unknowns; never evaluated
+    }
+
+    void Residual(const TVec& X, const TVec& XP, double T, TVec& F) override {
+        std::vector<double> f(static_cast<std::size_t>(EquationCount()));
+        FFunction(X.Data(), XP.Data(), T, f.data());
+        for (int i = 0; i < EquationCount(); ++i)
+            F.SetValue(i, f[static_cast<std::size_t>(i)]);
+    }
+
+  private:
+    TResistor FSizer;
+    TFunction FFunction;
+};
+
+TVec MakeVec(const std::vector<double>& values) {
+    TVec v;
+    v.SetLength(static_cast<int>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        v.SetValue(static_cast<int>(i), values[i]);
+    return v;
+}
+
+enum class TMethod { BE, TR, BDF2, TRBDF2 };
+
+void Step(TDaeSolver& s, TMethod m, double& t, TVec& x, TVec& xp) {
+    switch (m) {
+    case TMethod::BE:
+        s.StepBE(t, x, xp);
+        break;
+    case TMethod::TR:
+        s.StepTR(t, x, xp);
+        break;
+    case TMethod::BDF2:
+        s.StepBDF2(t, x, xp);
+        break;
+    case TMethod::TRBDF2:
+        s.StepTRBDF2(t, x, xp);
+        break;
+    }
+}
+
+// ---- Initial state -----------------------------------------------------------------------
+
+TEST(InitialState, ConvergedStartIsHandedBackUnchanged) {
+    TFunctionProblem p(2, [](const double* x, const double*, double, double* f) {
+        f[0] = x[0] - 2.0;
+        f[1] = x[1] + x[0];
+    });
+    TDaeSolver s(p, 1e-3);
+    TVec x = MakeVec({2.0, -2.0 + 5e-7});
+    TVec xp = MakeVec({7.0, 8.0});
+    s.Init(x, xp, 0.0);
+    EXPECT_EQ(x.GetValue(0), 2.0);
+    EXPECT_EQ(x.GetValue(1), -2.0 + 5e-7);
+    EXPECT_EQ(xp.GetValue(0), 7.0); // neither read nor written
+    EXPECT_EQ(xp.GetValue(1), 8.0);
+    EXPECT_EQ(s.Stats().NewtonIterations, 0);
+    EXPECT_EQ(s.Stats().ResidualEvaluations, 1);
+    EXPECT_EQ(s.Stats().LUSolves, 0);
+}
+
+// Plain Newton on atan diverges from this far out; the damping loop brings it home.
+TEST(InitialState, DampingLoopRescuesADivergingNewtonIteration) {
+    TFunctionProblem p(
+        1, [](const double* x, const double*, double, double* f) { f[0] = std::atan(x[0] - 1.0); });
+    TDaeSolver s(p, 1e-3);
+    TVec x = MakeVec({6.0});
+    TVec xp = MakeVec({0.0});
+    s.Init(x, xp, 0.0);
+    EXPECT_NEAR(x.GetValue(0), 1.0, 2e-6);
+    EXPECT_EQ(s.Stats().NewtonLimitHits, 0);
+}
+
+TEST(InitialState, SolvesWithZeroDerivative) {
+    // The derivative term must not enter: F(x, 0, 0) = x - 3.
+    TFunctionProblem p(1, [](const double* x, const double* xp, double, double* f) {
+        f[0] = 100.0 * xp[0] + x[0] - 3.0;
+    });
+    TDaeSolver s(p, 1e-3);
+    TVec x = MakeVec({0.0});
+    TVec xp = MakeVec({1.0});
+    s.Init(x, xp, 0.0);
+    EXPECT_NEAR(x.GetValue(0), 3.0, 1e-6);
+}
+
+TEST(InitialState, SingularMatrixOnAFreshSolverLeavesTheStateUnchanged) {
+    TFunctionProblem p(2, [](const double*, const double*, double, double* f) {
+        f[0] = 1.0;
+        f[1] = 1.0;
+    });
+    TDaeSolver s(p, 1e-3);
+    TVec x = MakeVec({0.25, -4.0});
+    TVec xp = MakeVec({0.0, 0.0});
+    s.Init(x, xp, 0.0);
+    EXPECT_EQ(x.GetValue(0), 0.25);
+    EXPECT_EQ(x.GetValue(1), -4.0);
+    EXPECT_EQ(s.Stats().LUSolves, 20);
+    EXPECT_EQ(s.Stats().NewtonLimitHits, 1);
+}
+
+// ---- NaN residual ------------------------------------------------------------------------
+
+TEST(NewtonIteration, NaNNormRunsToTheLimitWithoutDamping) {
+    const int n = 3;
+    TFunctionProblem p(n, [](const double*, const double*, double, double* f) {
+        for (int i = 0; i < n; ++i)
+            f[i] = NaN;
+    });
+    TDaeSolver s(p, 1e-3);
+    TVec x = MakeVec({0.0, 0.0, 0.0});
+    TVec xp = MakeVec({0.0, 0.0, 0.0});
+    s.Init(x, xp, 0.0);
+    // One evaluation before the loop, then n for the matrix and one after each update: a damping
+    // pass would add more.
+    EXPECT_EQ(s.Stats().NewtonIterations, 20);
+    EXPECT_EQ(s.Stats().ResidualEvaluations, 1 + 20 * (n + 1));
+    EXPECT_EQ(s.Stats().LUSolves, 20);
+    EXPECT_EQ(s.Stats().NewtonLimitHits, 1);
+}
+
+struct TNaNStepCase {
+    TMethod Method;
+    long long EvaluationsBeforeIteration;
+    double Growth;
+};
+
+class NaNStep : public ::testing::TestWithParam<TNaNStepCase> {};
+
+TEST_P(NaNStep, RunsTwentyIterationsWithoutRetryOrRedo) {
+    const TNaNStepCase c = GetParam();
+    const int n = 2;
+    TFunctionProblem p(n, [](const double*, const double*, double, double* f) {
+        f[0] = NaN;
+        f[1] = NaN;
+    });
+    const double h = 1e-3;
+    TDaeSolver s(p, h);
+    TVec x = MakeVec({1.0, 2.0});
+    TVec xp = MakeVec({0.0, 0.0});
+    double t = 0.0;
+    Step(s, c.Method, t, x, xp);
+    EXPECT_EQ(s.Stats().NewtonIterations, 20);
+    EXPECT_EQ(s.Stats().ResidualEvaluations, c.EvaluationsBeforeIteration + 20 * (n + 1));
+    EXPECT_EQ(s.Stats().BERedos, 0);
+    EXPECT_EQ(t, h);
+    // A NaN ratio grows the step by the method's limit.
+    EXPECT_EQ(s.StepSize(), c.Growth * h);
+    EXPECT_TRUE(std::isnan(x.GetValue(0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, NaNStep,
+                         ::testing::Values(TNaNStepCase{TMethod::BE, 1, 10.0},
+                                           TNaNStepCase{TMethod::TR, 2, 7.0},
+                                           TNaNStepCase{TMethod::BDF2, 1, 10.0}));
+
+// ---- Step-size rule ------------------------------------------------------------------------
+
+struct TRuleCase {
+    const char* Name;
+    double H;
+    double Ratio;
+    double Exponent;
+    double Growth;
+    double Expected;
+};
+
+class StepSizeRule : public ::testing::TestWithParam<TRuleCase> {};
+
+TEST_P(StepSizeRule, GivesTheNextStepSize) {
+    const TRuleCase c = GetParam();
+    EXPECT_DOUBLE_EQ(NextStepSize(c.H, c.Ratio, c.Exponent, c.Growth), c.Expected) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratios, StepSizeRule,
+    ::testing::Values(
+        TRuleCase{"BE zero", 1e-3, 0.0, BEExponent, BEGrowth, 1e-2},
+        TRuleCase{"TR zero", 1e-3, 0.0, TRExponent, TRGrowth, 7e-3},
+        TRuleCase{"BDF2 zero", 1e-3, 0.0, BDF2Exponent, BDF2Growth, 1e-2},
+        TRuleCase{"BE NaN", 1e-3, NaN, BEExponent, BEGrowth, 1e-2},
+        TRuleCase{"TR NaN", 1e-3, NaN, TRExponent, TRGrowth, 7e-3},
+        TRuleCase{"BDF2 NaN", 1e-3, NaN, BDF2Exponent, BDF2Growth, 1e-2},
+        TRuleCase{"BE one", 1e-3, 1.0, BEExponent, BEGrowth, 1e-3},
+        TRuleCase{"BDF2 one", 1e-3, 1.0, BDF2Exponent, BDF2Growth, 1e-3},
+        TRuleCase{"BE 1.5", 1e-3, 1.5, BEExponent, BEGrowth, 1e-3 / std::sqrt(1.5)},
+        TRuleCase{"TR 1.5", 1e-3, 1.5, TRExponent, TRGrowth, 1e-3 / std::sqrt(1.5)},
+        TRuleCase{"BDF2 1.5", 1e-3, 1.5, BDF2Exponent, BDF2Growth, 1e-3 / std::cbrt(1.5)},
+        TRuleCase{"BE two", 1e-3, 2.0, BEExponent, BEGrowth, 1e-3},
+        TRuleCase{"TR two", 1e-3, 2.0, TRExponent, TRGrowth, 1e-3},
+        TRuleCase{"BDF2 above two", 1e-3, 50.0, BDF2Exponent, BDF2Growth, 1e-3},
+        TRuleCase{"BE just below two", 1e-3, 1.999, BEExponent, BEGrowth, 1e-3 / std::sqrt(1.999)},
+        TRuleCase{"floor", 1e-6, 1.9, BEExponent, BEGrowth, 1e-6},
+        TRuleCase{"raised to the floor", 1e-7, 0.5, BEExponent, BEGrowth, 1e-6},
+        TRuleCase{"large ratio keeps a tiny step", 1e-8, 3.0, BEExponent, BEGrowth, 1e-8}),
+    [](const auto& info) {
+        std::string name = info.param.Name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+// ---- Step kernels ----------------------------------------------------------------------------
+
+// A state at rest: the prediction equals the result, the error ratio is 0 and the step grows
+// by the method's limit.
+struct TRestCase {
+    TMethod Method;
+    double TimeAdvance; // in units of the first step
+    double NextStep;    // in units of the first step
+};
+
+class StepAtRest : public ::testing::TestWithParam<TRestCase> {};
+
+TEST_P(StepAtRest, GrowsTheStepByTheMethodsLimit) {
+    const TRestCase c = GetParam();
+    TFunctionProblem p(
+        1, [](const double* x, const double* xp, double, double* f) { f[0] = xp[0] + x[0]; });
+    const double h = 1e-3;
+    TDaeSolver s(p, h);
+    TVec x = MakeVec({0.0});
+    TVec xp = MakeVec({0.0});
+    s.Init(x, xp, 0.0);
+    double t = 0.0;
+    Step(s, c.Method, t, x, xp);
+    EXPECT_DOUBLE_EQ(t, c.TimeAdvance * h);
+    EXPECT_DOUBLE_EQ(s.StepSize(), c.NextStep * h);
+    EXPECT_EQ(x.GetValue(0), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, StepAtRest,
+                         ::testing::Values(TRestCase{TMethod::BE, 1.0, 10.0},
+                                           TRestCase{TMethod::TR, 1.0, 7.0},
+                                           TRestCase{TMethod::BDF2, 1.0, 10.0},
+                                           // TR by h, then BDF2 by the 7h the TR half chose.
+                                           TRestCase{TMethod::TRBDF2, 8.0, 70.0}));
+
+// x' = -(x - t) from x = 0: at this tolerance the first step's error ratio is far above 2.
+void RampFunction(const double* x, const double* xp, double t, double* f) {
+    f[0] = xp[0] + x[0] - t;
+}
+
+class LargeError : public ::testing::TestWithParam<TMethod> {};
+
+TEST_P(LargeError, TRAndBDF2AreRedoneByBEAndKeepTheStepSize) {
+    const double h = 0.1;
+    TFunctionProblem p(1, RampFunction);
+
+    TDaeSolver be(p, h);
+    TVec xBE = MakeVec({0.0}), xpBE = MakeVec({0.0});
+    double tBE = 0.0;
+    be.Init(xBE, xpBE, 0.0);
+    be.StepBE(tBE, xBE, xpBE);
+
+    TDaeSolver s(p, h);
+    TVec x = MakeVec({0.0}), xp = MakeVec({0.0});
+    double t = 0.0;
+    s.Init(x, xp, 0.0);
+    Step(s, GetParam(), t, x, xp);
+
+    EXPECT_EQ(s.Stats().BERedos, GetParam() == TMethod::BE ? 0 : 1);
+    EXPECT_EQ(s.StepSize(), h);
+    EXPECT_EQ(t, tBE);
+    EXPECT_EQ(x.GetValue(0), xBE.GetValue(0));
+    EXPECT_EQ(xp.GetValue(0), xpBE.GetValue(0));
+    // The BE derivative (X - X0) / H, X0 being 0 here.
+    EXPECT_DOUBLE_EQ(xp.GetValue(0), x.GetValue(0) / h);
+    EXPECT_NEAR(x.GetValue(0), h * h / (1.0 + h), 1e-7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, LargeError,
+                         ::testing::Values(TMethod::BE, TMethod::TR, TMethod::BDF2));
+
+TEST(StepTRBDF2, AdvancesByTwoStepsOfTheSizeKeptWhenRedone) {
+    const double h = 0.1;
+    TFunctionProblem p(1, RampFunction);
+    TDaeSolver s(p, h);
+    TVec x = MakeVec({0.0}), xp = MakeVec({0.0});
+    double t = 0.0;
+    s.Init(x, xp, 0.0);
+    s.StepTRBDF2(t, x, xp);
+    EXPECT_DOUBLE_EQ(t, 2.0 * h);
+    EXPECT_EQ(s.Stats().Steps, 2);
+    EXPECT_EQ(s.Stats().BERedos, 2);
+    EXPECT_EQ(s.StepSize(), h);
+}
+
+// The TR half chooses 7h at rest, so the BDF2 half's coefficient is 1 / (2 * 7h) and its
+// previous state the TR half's start state.
+TEST(StepTRBDF2, LeavesTheScaledStartStateAsPreviousState) {
+    const double h = 1e-3;
+    TFunctionProblem p(
+        1, [](const double* x, const double* xp, double, double* f) { f[0] = xp[0] + x[0] - 1.0; });
+    TDaeSolver s(p, h);
+    TVec x = MakeVec({0.0}), xp = MakeVec({0.0});
+    s.Init(x, xp, 0.0);
+    const double start = x.GetValue(0);
+    double t = 0.0;
+    s.StepTRBDF2(t, x, xp);
+    const double trStep = 7.0 * h;
+    EXPECT_DOUBLE_EQ(t, h + trStep);
+    EXPECT_DOUBLE_EQ(s.XPrev().GetValue(0), start * (1.0 / (2.0 * trStep)));
+}
+
+class PreviousState : public ::testing::TestWithParam<TMethod> {};
+
+TEST_P(PreviousState, IsTheStateHandedIn) {
+    TFunctionProblem p(2, [](const double* x, const double* xp, double t, double* f) {
+        f[0] = xp[0] + x[0] - std::sin(t);
+        f[1] = x[1] - 2.0 * x[0];
+    });
+    TDaeSolver s(p, 1e-2);
+    TVec x = MakeVec({0.0, 0.0}), xp = MakeVec({0.0, 0.0});
+    s.Init(x, xp, 0.0);
+    double t = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<double> before = {x.GetValue(0), x.GetValue(1)};
+        Step(s, GetParam(), t, x, xp);
+        EXPECT_EQ(s.XPrev().GetValue(0), before[0]);
+        EXPECT_EQ(s.XPrev().GetValue(1), before[1]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, PreviousState,
+                         ::testing::Values(TMethod::BE, TMethod::TR, TMethod::BDF2));
+
+// eps x' + x = c with a tiny eps: the first BDF2 step is accepted, and its result shows which
+// previous state the derivative formula used. With the zero vector it is
+// (c + 2 eps X0 / h) / (1 + 1.5 eps / h); with X0 itself it would be c.
+TEST(StepBDF2, FirstStepAfterInitUsesAZeroPreviousState) {
+    const double c = 1e6, eps = 1e-12, h = 1e-3;
+    TFunctionProblem p(1, [=](const double* x, const double* xp, double, double* f) {
+        f[0] = eps * xp[0] + x[0] - c;
+    });
+    TDaeSolver s(p, h);
+    TVec x = MakeVec({0.0}), xp = MakeVec({0.0});
+    s.Init(x, xp, 0.0);
+    EXPECT_EQ(s.XPrev().GetValue(0), 0.0);
+    const double x0 = x.GetValue(0);
+    double t = 0.0;
+    s.StepBDF2(t, x, xp);
+    EXPECT_EQ(s.Stats().BERedos, 0);
+    const double expected = (c + 2.0 * eps * x0 / h) / (1.0 + 1.5 * eps / h);
+    EXPECT_NEAR(x.GetValue(0), expected, 1e-5);
+    EXPECT_GT(std::fabs(x.GetValue(0) - c), 4e-4);
+}
+
+TEST(Solver, ProblemMayBeFreedBeforeTheSolver) {
+    auto p = std::make_unique<TFunctionProblem>(
+        1, [](const double* x, const double*, double, double* f) { f[0] = x[0]; });
+    auto s = std::make_unique<TDaeSolver>(*p, 1e-3);
+    p.reset();
+    s.reset();
+}
+
+} // namespace
