@@ -1,1 +1,331 @@
-// placeholder
+// Mirethal's main window.
+#include "UnitMirethal.h"
+
+#include "ErrorBox.h"
+
+#include <QBrush>
+#include <QChart>
+#include <QChartView>
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLegend>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QLinearGradient>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QValueAxis>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int ClientWidth = 713;
+constexpr int ClientHeight = 376;
+constexpr int DesignLeft = 246;
+constexpr int DesignTop = 110;
+
+QFont PixelFont(const QFont& base, int pixels, bool bold) {
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+template <typename TWidget>
+TWidget* Create(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* widget = new TWidget(text, parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLineSeries* CreateSeries(QChart* chart, const char* name, const QColor& color) {
+    auto* series = new QLineSeries(chart);
+    series->setObjectName(QLatin1String(name));
+    series->setName(QLatin1String(name));
+    series->setColor(color);
+    series->setPointsVisible(false);
+    series->setPointLabelsVisible(false);
+    chart->addSeries(series);
+    return series;
+}
+
+// The smallest and largest finite value; a single value gets a span around it so that the
+// axis stays usable.
+struct TRange {
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+
+    void Add(double v) {
+        if (!std::isfinite(v))
+            return;
+        min = std::min(min, v);
+        max = std::max(max, v);
+    }
+    bool Empty() const { return min > max; }
+    void ApplyTo(QValueAxis* axis) const {
+        if (Empty())
+            return;
+        double low = min;
+        double high = max;
+        if (low == high) {
+            const double pad = low != 0.0 ? std::fabs(low) * 0.1 : 1.0;
+            low -= pad;
+            high += pad;
+        }
+        axis->setRange(low, high);
+    }
+};
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Tavorin"));
+    setFont(PixelFont(QFont(QStringLiteral("MS Sans Serif")), 11, false));
+    setFixedSize(ClientWidth, ClientHeight);
+    move(DesignLeft, DesignTop);
+    CreateChart();
+    CreateControls();
+    SetTabOrder();
+    // The first control in the tab order has the focus when the window opens.
+    Button1->setFocus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateChart() {
+    chart_ = new QChart();
+    chart_->setObjectName(QStringLiteral("Chart1Chart"));
+    // The title line followed by an empty line (the title is rich text: a plain "\n" would
+    // collapse).
+    chart_->setTitle(QStringLiteral("Vi,Vo,Id<br>"));
+    // Background gradient from silver to money green, top to bottom.
+    QLinearGradient gradient(0.0, 0.0, 0.0, 1.0);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0.0, QColor(0xC0, 0xC0, 0xC0));
+    gradient.setColorAt(1.0, QColor(0xC0, 0xDC, 0xC0));
+    chart_->setBackgroundBrush(gradient);
+    chart_->setBackgroundVisible(true);
+    chart_->setBackgroundRoundness(0);
+    // A white back wall whose brush is clear: only its frame is drawn.
+    chart_->setPlotAreaBackgroundBrush(QBrush(Qt::white, Qt::NoBrush));
+    chart_->setPlotAreaBackgroundPen(QPen(Qt::black));
+    chart_->setPlotAreaBackgroundVisible(true);
+    chart_->legend()->setAlignment(Qt::AlignRight);
+
+    Vi = CreateSeries(chart_, "Vi", QColor(0xFF, 0x00, 0x00));
+    Vo = CreateSeries(chart_, "Vo", QColor(0x00, 0x80, 0x00));
+    Id = CreateSeries(chart_, "Id", QColor(0xFF, 0xFF, 0x00));
+
+    bottomAxis_ = new QValueAxis(chart_);
+    bottomAxis_->setObjectName(QStringLiteral("BottomAxis"));
+    leftAxis_ = new QValueAxis(chart_);
+    leftAxis_->setObjectName(QStringLiteral("LeftAxis"));
+    chart_->addAxis(bottomAxis_, Qt::AlignBottom);
+    chart_->addAxis(leftAxis_, Qt::AlignLeft);
+    for (QLineSeries* series : {Vi, Vo, Id}) {
+        series->attachAxis(bottomAxis_);
+        series->attachAxis(leftAxis_);
+    }
+    bottomAxis_->setRange(0.0, 1.0);
+    leftAxis_->setRange(0.0, 1.0);
+
+    // The view takes ownership of the chart.
+    Chart1 = new QChartView(chart_, this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setGeometry(0, 0, 474, 248);
+    // The chart takes no part in the tab order.
+    Chart1->setFocusPolicy(Qt::NoFocus);
+    Chart1->viewport()->setFocusPolicy(Qt::NoFocus);
+    Chart1->setRenderHint(QPainter::Antialiasing, false);
+}
+
+void TForm1::CreateControls() {
+    const QFont timeLabelFont = PixelFont(font(), 16, true);
+    const QFont parameterLabelFont = PixelFont(font(), 19, true);
+
+    // Method group, top right. The buttons are siblings under the panel, so they exclude each
+    // other; the group box is only the frame drawn behind them.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(480, 4, 228, 116);
+    RadioGroup1 = Create<QGroupBox>(Panel1, "RadioGroup1", QStringLiteral("Metodo de Integracion"),
+                                    QRect(0, 0, 228, 116));
+    RadioButton1 = Create<QRadioButton>(Panel1, "RadioButton1", QStringLiteral("Euler"),
+                                        QRect(16, 24, 150, 24));
+    RadioButton2 = Create<QRadioButton>(Panel1, "RadioButton2", QStringLiteral("Trapecio"),
+                                        QRect(16, 52, 150, 24));
+    RadioButton3 = Create<QRadioButton>(Panel1, "RadioButton3", QStringLiteral("Gear"),
+                                        QRect(16, 80, 150, 24));
+    RadioButton3->setChecked(true);
+
+    // Step and final time, under the method group, and the button under them.
+    Label1 = Create<QLabel>(this, "Label1", QStringLiteral("step:="), QRect(480, 128, 74, 24));
+    Label1->setFont(timeLabelFont);
+    Edit1 = Create<QLineEdit>(this, "Edit1", QStringLiteral("1e-4"), QRect(556, 128, 150, 24));
+    Label2 = Create<QLabel>(this, "Label2", QStringLiteral("tfinal:="), QRect(480, 160, 74, 24));
+    Label2->setFont(timeLabelFont);
+    Edit2 = Create<QLineEdit>(this, "Edit2", QStringLiteral("40e-3"), QRect(556, 160, 150, 24));
+    Button1 =
+        Create<QPushButton>(this, "Button1", QStringLiteral("Solver"), QRect(556, 194, 150, 40));
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+
+    // Circuit parameters in one row under the chart.
+    struct TParameterGroup {
+        QLabel*& label;
+        const char* labelName;
+        const char* labelText;
+        int labelX;
+        int labelWidth;
+        QLineEdit*& edit;
+        const char* editName;
+        const char* editText;
+        int editWidth;
+        QLabel*& unit;
+        const char* unitName;
+        const char* unitText;
+        int unitWidth;
+    };
+    const TParameterGroup groups[] = {
+        {Label3, "Label3", "Vi:=", 4, 40, Edit6, "Edit6", "12", 50, Label10, "Label10", "volts",
+         54},
+        {Label4, "Label4", "Frecuencia:=", 160, 122, Edit3, "Edit3", "60", 50, Label7, "Label7",
+         "Hz", 30},
+        {Label5, "Label5", "RL:=", 372, 46, Edit4, "Edit4", "4", 50, Label8, "Label8", "ohms", 58},
+        {Label6, "Label6", "CL:=", 536, 46, Edit5, "Edit5", "1000", 60, Label9, "Label9", "uF", 30},
+    };
+    constexpr int rowY = 256;
+    constexpr int rowHeight = 26;
+    for (const TParameterGroup& g : groups) {
+        int x = g.labelX;
+        g.label = Create<QLabel>(this, g.labelName, QLatin1String(g.labelText),
+                                 QRect(x, rowY, g.labelWidth, rowHeight));
+        g.label->setFont(parameterLabelFont);
+        x += g.labelWidth + 2;
+        g.edit = Create<QLineEdit>(this, g.editName, QLatin1String(g.editText),
+                                   QRect(x, rowY, g.editWidth, rowHeight));
+        x += g.editWidth + 4;
+        g.unit = Create<QLabel>(this, g.unitName, QLatin1String(g.unitText),
+                                QRect(x, rowY, g.unitWidth, rowHeight));
+        g.unit->setFont(parameterLabelFont);
+    }
+
+    // Wave group, bottom left; its two buttons side by side.
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setGeometry(4, 292, 300, 76);
+    RadioGroup2 =
+        Create<QGroupBox>(Panel2, "RadioGroup2", QStringLiteral("Circuito"), QRect(0, 0, 300, 76));
+    RadioButton4 = Create<QRadioButton>(Panel2, "RadioButton4", QStringLiteral("Media Onda"),
+                                        QRect(12, 32, 130, 24));
+    RadioButton4->setChecked(true);
+    RadioButton5 = Create<QRadioButton>(Panel2, "RadioButton5", QStringLiteral("Onda Completa"),
+                                        QRect(150, 32, 140, 24));
+
+    // Progress, bottom right, and the credit under it.
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(400, 304, 305, 22);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    Label11 = Create<QLabel>(this, "Label11", QStringLiteral("Diseño: Raduravud"),
+                             QRect(400, 334, 305, 20));
+}
+
+void TForm1::SetTabOrder() {
+    QWidget* const order[] = {Button1,      Edit1,        Edit2,        Edit3,
+                              Edit4,        Edit5,        RadioButton1, RadioButton2,
+                              RadioButton3, RadioButton4, RadioButton5, Edit6};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void TForm1::Button1Click() {
+    RunGuarded(this, [this] { RunMirethal(*this, runState_); });
+}
+
+std::string TForm1::EditText(TMirethalEdit edit) const {
+    const QLineEdit* source = nullptr;
+    switch (edit) {
+    case TMirethalEdit::Edit1:
+        source = Edit1;
+        break;
+    case TMirethalEdit::Edit2:
+        source = Edit2;
+        break;
+    case TMirethalEdit::Edit3:
+        source = Edit3;
+        break;
+    case TMirethalEdit::Edit4:
+        source = Edit4;
+        break;
+    case TMirethalEdit::Edit5:
+        source = Edit5;
+        break;
+    case TMirethalEdit::Edit6:
+        source = Edit6;
+        break;
+    }
+    return source->text().toStdString();
+}
+
+bool TForm1::RadioChecked(TMirethalRadio button) const {
+    switch (button) {
+    case TMirethalRadio::RadioButton1:
+        return RadioButton1->isChecked();
+    case TMirethalRadio::RadioButton2:
+        return RadioButton2->isChecked();
+    case TMirethalRadio::RadioButton5:
+        return RadioButton5->isChecked();
+    }
+    return false;
+}
+
+void TForm1::SetSolverEnabled(bool enabled) {
+    Button1->setEnabled(enabled);
+}
+
+void TForm1::SeriesCleared() {
+    for (QList<QPointF>& points : runPoints_)
+        points.clear();
+}
+
+void TForm1::PointAppended(TMirethalSeries series, double t, double value) {
+    runPoints_[static_cast<std::size_t>(series)].append(QPointF(t, value));
+}
+
+void TForm1::ProgressChanged(long long position) {
+    ProgressBar1->setValue(static_cast<int>(position));
+}
+
+void TForm1::PassesEnded() {
+    // Cleared in the order Id, Vi, Vo; filled at once.
+    Id->replace(runPoints_[static_cast<std::size_t>(TMirethalSeries::Id)]);
+    Vi->replace(runPoints_[static_cast<std::size_t>(TMirethalSeries::Vi)]);
+    Vo->replace(runPoints_[static_cast<std::size_t>(TMirethalSeries::Vo)]);
+    FitAxes();
+    for (QList<QPointF>& points : runPoints_)
+        points = QList<QPointF>();
+}
+
+void TForm1::FitAxes() {
+    TRange x;
+    TRange y;
+    for (const QList<QPointF>& points : runPoints_)
+        for (const QPointF& p : points) {
+            if (!std::isfinite(p.y()))
+                continue;
+            x.Add(p.x());
+            y.Add(p.y());
+        }
+    x.ApplyTo(bottomAxis_);
+    y.ApplyTo(leftAxis_);
+}
