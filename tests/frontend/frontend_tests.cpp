@@ -1,0 +1,586 @@
+// Headless tests of Quenlor's and Tavorin's main windows: defaults and layout, runs plotted on
+// the chart, conversion and axis errors, the stop request, the final time and the centring.
+#include "ErrorBox.h"
+#include "MainWindow.h"
+#include "Rectifier.h"
+#include "RectifierRegulator.h"
+#include "SimulationRun.h"
+#include "UnitQuenlor.h"
+#include "UnitTavorin.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a test needs to know about one program's window.
+struct TProgram {
+    std::string Name;
+    std::function<std::unique_ptr<TMainWindow>()> MakeWindow;
+    TCircuitFactory MakeCircuit;
+    int PlottedSeries;
+    QString Caption;
+    QString MethodGroupCaption;
+    QRect MethodPanel;
+    QRect MethodGroup; // inside the panel
+    std::array<int, 4> MethodButtonTops;
+    QPoint CreditPosition;
+};
+
+const TProgram Quenlor{"Quenlor",
+                       [] { return std::make_unique<UnitQuenlor::TForm1>(); },
+                       MakeRecReg,
+                       6,
+                       "DC Rectifier with Linear Voltage Regulator and RC Filter Load",
+                       "Integration Methods:",
+                       QRect(712, 456, 169, 121),
+                       QRect(0, 0, 169, 113),
+                       {16, 40, 64, 88},
+                       QPoint(448, 544)};
+
+const TProgram Tavorin{"Tavorin",
+                       [] { return std::make_unique<UnitTavorin::TForm1>(); },
+                       MakeRec,
+                       3,
+                       "DC Rectifier Circuit with RC Filter Load",
+                       "Integration Method",
+                       QRect(712, 456, 169, 105),
+                       QRect(0, 8, 169, 89),
+                       {24, 40, 56, 72},
+                       QPoint(456, 552)};
+
+std::string ProgramName(const testing::TestParamInfo<TProgram>& info) {
+    return info.param.Name;
+}
+
+// Records what a run reports, for comparison with what the window shows.
+class TRecordingObserver final : public TRunObserver {
+  public:
+    void SeriesCleared() override {
+        for (auto& s : Points)
+            s.clear();
+    }
+    void PointAppended(int series, double time, double value) override {
+        Points[static_cast<std::size_t>(series)].append(QPointF(time, value));
+    }
+    void ProgressChanged(long long) override {}
+
+    std::array<QList<QPointF>, TMainWindow::SeriesCount> Points;
+};
+
+// Collects the error box's messages instead of showing a modal box.
+class TErrorMessages {
+  public:
+    TErrorMessages() {
+        SetErrorBoxSink([this](const QString& text) { Texts.push_back(text); });
+    }
+    ~TErrorMessages() { SetErrorBoxSink({}); }
+    TErrorMessages(const TErrorMessages&) = delete;
+    TErrorMessages& operator=(const TErrorMessages&) = delete;
+
+    std::vector<QString> Texts;
+};
+
+template <typename T>
+T& Find(const QWidget& window, const char* name) {
+    auto* control = window.findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr)
+        throw std::runtime_error(std::string("no control named ") + name);
+    return *control;
+}
+
+template <typename T>
+T& FindObject(const QObject& owner, const char* name) {
+    auto* object = owner.findChild<T*>(QString::fromLatin1(name));
+    if (object == nullptr)
+        throw std::runtime_error(std::string("no object named ") + name);
+    return *object;
+}
+
+// Drives one program's real window, shown on the offscreen platform.
+class WindowTest : public testing::TestWithParam<TProgram> {
+  protected:
+    void SetUp() override {
+        Window = GetParam().MakeWindow();
+        Window->show();
+        QApplication::processEvents();
+    }
+
+    QLineEdit& Edit(const char* name) { return Find<QLineEdit>(*Window, name); }
+    QRadioButton& Radio(const char* name) { return Find<QRadioButton>(*Window, name); }
+    QPushButton& Button(const char* name) { return Find<QPushButton>(*Window, name); }
+    QProgressBar& Bar() { return Find<QProgressBar>(*Window, "ProgressBar1"); }
+    QChart& Chart() { return *Find<QChartView>(*Window, "Chart1").chart(); }
+    QValueAxis& Axis(const char* name) { return FindObject<QValueAxis>(Chart(), name); }
+    QLineSeries& Series(int k) {
+        return FindObject<QLineSeries>(Chart(), ("Series" + std::to_string(k)).c_str());
+    }
+    QList<QPointF> Points(int k) { return Series(k).points(); }
+    std::array<QList<QPointF>, TMainWindow::SeriesCount> AllPoints() {
+        std::array<QList<QPointF>, TMainWindow::SeriesCount> all;
+        for (int k = 1; k <= TMainWindow::SeriesCount; ++k)
+            all[static_cast<std::size_t>(k - 1)] = Points(k);
+        return all;
+    }
+
+    // Presses Simulate, then lets the window repaint as it would after the click.
+    void Simulate() {
+        Button("Button1").click();
+        QApplication::processEvents();
+    }
+
+    TErrorMessages Errors;
+    std::unique_ptr<TMainWindow> Window;
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, WindowTest, testing::Values(Quenlor, Tavorin), ProgramName);
+
+TEST_P(WindowTest, EditsAndChoicesStartWithTheirDefaults) {
+    const std::vector<std::pair<const char*, const char*>> defaults{
+        {"Edit1", "1e-4"}, {"Edit2", "40e-3"}, {"Edit3", "60"},
+        {"Edit4", "40"},   {"Edit5", "100"},   {"Edit6", "60"}};
+    for (const auto& [name, text] : defaults)
+        EXPECT_EQ(Edit(name).text(), QString::fromLatin1(text)) << name;
+
+    const std::vector<std::pair<const char*, bool>> radios{
+        {"RadioButton1", true},  {"RadioButton2", false}, {"RadioButton3", false},
+        {"RadioButton6", false}, {"RadioButton4", true},  {"RadioButton5", false}};
+    for (const auto& [name, checked] : radios)
+        EXPECT_EQ(Radio(name).isChecked(), checked) << name;
+
+    EXPECT_EQ(Button("Button1").text(), "Simulate");
+    EXPECT_EQ(Button("Button2").text(), "Stop");
+    EXPECT_EQ(Bar().value(), 0);
+    EXPECT_FALSE(Bar().isTextVisible());
+    EXPECT_TRUE(Errors.Texts.empty());
+}
+
+TEST_P(WindowTest, WindowHasItsProgramsCaptionMethodFrameAndFixedClientSize) {
+    const TProgram& program = GetParam();
+    EXPECT_EQ(Window->windowTitle(), program.Caption);
+    EXPECT_EQ(Window->size(), QSize(1178, 578));
+    EXPECT_EQ(Window->minimumSize(), Window->maximumSize());
+
+    EXPECT_EQ(Find<QWidget>(*Window, "Panel1").geometry(), program.MethodPanel);
+    auto& group = Find<QGroupBox>(*Window, "RadioGroup1");
+    EXPECT_EQ(group.title(), program.MethodGroupCaption);
+    EXPECT_EQ(group.geometry(), program.MethodGroup);
+    const std::array<const char*, 4> methods{"RadioButton1", "RadioButton2", "RadioButton3",
+                                             "RadioButton6"};
+    for (std::size_t i = 0; i < methods.size(); ++i)
+        EXPECT_EQ(Radio(methods[i]).y(), program.MethodButtonTops[i]) << methods[i];
+    EXPECT_EQ(Find<QLabel>(*Window, "Label11").pos(), program.CreditPosition);
+    EXPECT_EQ(Find<QGroupBox>(*Window, "RadioGroup2").title(), "Circuito");
+}
+
+TEST_P(WindowTest, MethodAndWaveButtonsExcludeEachOtherOnlyWithinTheirPanel) {
+    Radio("RadioButton3").click();
+    Radio("RadioButton5").click();
+    EXPECT_FALSE(Radio("RadioButton1").isChecked());
+    EXPECT_TRUE(Radio("RadioButton3").isChecked());
+    EXPECT_FALSE(Radio("RadioButton4").isChecked());
+    EXPECT_TRUE(Radio("RadioButton5").isChecked());
+}
+
+TEST_P(WindowTest, TabOrderFollowsTheForm) {
+    const std::vector<QString> expected{
+        "Button1",      "Edit1",        "Edit2",        "Edit3",        "Edit4",
+        "Edit5",        "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton6",
+        "RadioButton4", "RadioButton5", "Edit6",        "Button2",      "Chart1"};
+    std::vector<QString> order;
+    QWidget* start = &Button("Button1");
+    QWidget* w = start;
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+            order.push_back(w->objectName());
+        w = w->nextInFocusChain();
+    } while (w != start && order.size() <= expected.size());
+    EXPECT_EQ(order, expected);
+}
+
+TEST_P(WindowTest, ChartIsTitledAndListsSixSeriesInTheLegend) {
+    EXPECT_EQ(Chart().title(), "TChart");
+    const auto markers = Chart().legend()->markers();
+    ASSERT_EQ(markers.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(markers[i]->label(), QStringLiteral("x[%1]").arg(i));
+        EXPECT_TRUE(markers[i]->isVisible());
+        EXPECT_EQ(markers[i]->series(), &Series(i + 1));
+        EXPECT_FALSE(Series(i + 1).pointsVisible());
+    }
+    EXPECT_NE(Series(1).color(), Series(2).color()); // automatic colours
+}
+
+TEST_P(WindowTest, RunWithDefaultsPlotsEachUnknownFromTheStartPointTwice) {
+    Simulate();
+    EXPECT_TRUE(Errors.Texts.empty());
+    const int plotted = GetParam().PlottedSeries;
+    for (int k = 1; k <= 6; ++k) {
+        SCOPED_TRACE(k);
+        const QList<QPointF> points = Points(k);
+        if (k > plotted) {
+            EXPECT_TRUE(points.isEmpty());
+            continue;
+        }
+        ASSERT_GE(points.size(), 3);
+        EXPECT_EQ(points[0].x(), 0.0);
+        EXPECT_EQ(points[0], points[1]);
+        for (qsizetype i = 1; i < points.size(); ++i)
+            EXPECT_LE(points[i - 1].x(), points[i].x()) << i;
+        EXPECT_GE(points.back().x(), 0.04);
+        EXPECT_EQ(points.size(), Points(1).size());
+    }
+    EXPECT_EQ(Chart().legend()->markers().size(), 6);
+    EXPECT_EQ(Bar().value(), 100);
+    EXPECT_TRUE(Button("Button1").isEnabled());
+}
+
+TEST_P(WindowTest, RunFitsBothAxesToThePlottedPoints) {
+    Simulate();
+    double lowY = Points(1)[0].y();
+    double highY = lowY;
+    double highX = 0;
+    for (int k = 1; k <= GetParam().PlottedSeries; ++k)
+        for (const QPointF& p : Points(k)) {
+            lowY = std::min(lowY, p.y());
+            highY = std::max(highY, p.y());
+            highX = std::max(highX, p.x());
+        }
+    EXPECT_EQ(Axis("BottomAxis").min(), 0.0);
+    EXPECT_EQ(Axis("BottomAxis").max(), highX);
+    EXPECT_EQ(Axis("LeftAxis").min(), lowY);
+    EXPECT_EQ(Axis("LeftAxis").max(), highY);
+}
+
+// Each method button, and the wave choice, reach the run: the window plots exactly what the
+// headless run reports for the same values.
+struct TMethodCase {
+    const char* MethodButton;
+    TIntegrationMethod Method;
+    const char* WaveButton;
+    bool FullWave;
+};
+
+TEST_P(WindowTest, PlotsWhatTheRunReportsForTheCheckedMethodAndWave) {
+    const std::vector<TMethodCase> cases{
+        {"RadioButton1", TIntegrationMethod::BE, "RadioButton4", false},
+        {"RadioButton2", TIntegrationMethod::TR, "RadioButton4", false},
+        {"RadioButton3", TIntegrationMethod::BDF2, "RadioButton5", true},
+        {"RadioButton6", TIntegrationMethod::TRBDF2, "RadioButton4", false},
+        {"RadioButton1", TIntegrationMethod::BE, "RadioButton5", true}};
+    Edit("Edit2").setText("20e-3");
+    for (const TMethodCase& c : cases) {
+        SCOPED_TRACE(std::string(c.MethodButton) + " " + c.WaveButton);
+        Radio(c.MethodButton).click();
+        Radio(c.WaveButton).click();
+        Simulate();
+
+        TRunInputs inputs;
+        inputs.Step = 1e-4;
+        inputs.Freq = 60;
+        inputs.RL = 40;
+        inputs.CL = 100 * 1e-6;
+        inputs.Vi = 60;
+        inputs.FullWave = c.FullWave;
+        inputs.TFinal = 20e-3;
+        TRecordingObserver expected;
+        bool stop = false;
+        RunSimulation(
+            inputs, GetParam().MakeCircuit, GetParam().PlottedSeries, [&] { return c.Method; },
+            stop, expected);
+        EXPECT_EQ(AllPoints(), expected.Points);
+
+        // The supply voltage: a full-wave source never goes below zero, a half-wave one does.
+        const auto supply = Points(1);
+        const double lowest =
+            std::min_element(supply.begin(), supply.end(), [](QPointF a, QPointF b) {
+                return a.y() < b.y();
+            })->y();
+        if (c.FullWave)
+            EXPECT_GE(lowest, -1e-9);
+        else
+            EXPECT_LT(lowest, -50.0);
+    }
+    EXPECT_TRUE(Errors.Texts.empty());
+}
+
+struct TFinalTimeCase {
+    const char* Text;
+    qsizetype Points;
+    double LastTime;
+};
+
+TEST_P(WindowTest, FinalTimeAtOrBelowTheStepGivesAFewPoints) {
+    const std::vector<TFinalTimeCase> cases{
+        {"5e-5", 2, 5e-5}, // the first pass moves the time to the final time without a step
+        {"1e-4", 3, 1e-4}, // the start point twice, then one step of the typed size
+    };
+    for (const TFinalTimeCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Edit("Edit2").setText(c.Text);
+        Simulate();
+        for (int k = 1; k <= GetParam().PlottedSeries; ++k) {
+            const auto points = Points(k);
+            ASSERT_EQ(points.size(), c.Points);
+            EXPECT_EQ(points[0].x(), 0.0);
+            EXPECT_EQ(points[1].y(), points[0].y()); // no step in the first pass
+            EXPECT_EQ(points.back().x(), c.LastTime);
+        }
+        EXPECT_EQ(Bar().value(), 100);
+    }
+    EXPECT_TRUE(Errors.Texts.empty());
+}
+
+TEST_P(WindowTest, FinalTimeOfZeroOrBelowPlotsOnlyTheStartPointAndKeepsTheBar) {
+    for (const char* text : {"0", "-1"}) {
+        SCOPED_TRACE(text);
+        Edit("Edit2").setText("5e-3");
+        Simulate();
+        ASSERT_EQ(Bar().value(), 100);
+        Edit("Edit2").setText(text); // "-1" is below the axis minimum and reported as such
+        Simulate();
+        for (int k = 1; k <= GetParam().PlottedSeries; ++k) {
+            ASSERT_EQ(Points(k).size(), 1);
+            EXPECT_EQ(Points(k)[0].x(), 0.0);
+        }
+        EXPECT_EQ(Bar().value(), 100);
+        EXPECT_TRUE(Button("Button1").isEnabled());
+    }
+    EXPECT_EQ(Errors.Texts, std::vector<QString>{"Axis Maximum Value must be >= Minimum."});
+}
+
+TEST_P(WindowTest, BadNumberIsReportedAndLeavesTheChartAsItWas) {
+    const std::vector<const char*> edits{"Edit1", "Edit3", "Edit4", "Edit5", "Edit6"};
+    Edit("Edit2").setText("5e-3");
+    Simulate();
+    const auto before = AllPoints();
+    ASSERT_FALSE(before[0].isEmpty());
+    for (const char* name : edits) {
+        SCOPED_TRACE(name);
+        const QString good = Edit(name).text();
+        Edit(name).setText("abc");
+        Errors.Texts.clear();
+        Simulate();
+        EXPECT_EQ(Errors.Texts, std::vector<QString>{"'abc' is not a valid floating point value."});
+        EXPECT_TRUE(Button("Button1").isEnabled());
+        EXPECT_EQ(AllPoints(), before);
+        Edit(name).setText(good);
+    }
+}
+
+TEST_P(WindowTest, FirstBadEditInReadingOrderIsReported) {
+    Edit("Edit6").setText("six");
+    Edit("Edit4").setText("four");
+    Edit("Edit5").setText("");
+    Simulate();
+    EXPECT_EQ(Errors.Texts, std::vector<QString>{"'four' is not a valid floating point value."});
+}
+
+TEST_P(WindowTest, StepThatCannotReachTheFinalTimeIsRefusedBeforeTheChartChanges) {
+    Edit("Edit2").setText("5e-3");
+    Simulate();
+    const auto before = AllPoints();
+    for (const char* step : {"0", "-1e-4"}) {
+        SCOPED_TRACE(step);
+        Errors.Texts.clear();
+        Edit("Edit1").setText(step);
+        Simulate();
+        EXPECT_EQ(Errors.Texts.size(), 1u);
+        EXPECT_TRUE(Button("Button1").isEnabled());
+        EXPECT_EQ(AllPoints(), before);
+    }
+}
+
+TEST_P(WindowTest, BadFinalTimeIsReportedAndTheLastGoodOneIsUsed) {
+    Edit("Edit2").setText("5e-5");
+    const double axisMax = Axis("BottomAxis").max();
+    EXPECT_EQ(axisMax, 5e-5);
+    Edit("Edit2").setText("5e-5x");
+    Edit("Edit2").setText("");
+    EXPECT_EQ(Errors.Texts, (std::vector<QString>{"'5e-5x' is not a valid floating point value.",
+                                                  "'' is not a valid floating point value."}));
+    EXPECT_EQ(Window->FinalTime(), 5e-5);
+    EXPECT_EQ(Axis("BottomAxis").max(), axisMax);
+
+    Simulate();
+    ASSERT_EQ(Points(1).size(), 2);
+    EXPECT_EQ(Points(1).back().x(), 5e-5);
+}
+
+TEST_P(WindowTest, FinalTimeChangeSetsTheBottomAxisMaximumThatRunsKeep) {
+    Edit("Edit2").setText("0.02");
+    EXPECT_EQ(Axis("BottomAxis").max(), 0.02);
+    EXPECT_EQ(Window->FinalTime(), 0.02);
+    Simulate();
+    ASSERT_GT(Points(1).back().x(), 0.02);
+    EXPECT_EQ(Axis("BottomAxis").max(), 0.02);
+    EXPECT_EQ(Axis("BottomAxis").min(), 0.0);
+}
+
+TEST_P(WindowTest, FinalTimeBelowTheAxisMinimumIsRefusedByTheAxisOnly) {
+    const double oldMin = Axis("BottomAxis").min();
+    const double oldMax = Axis("BottomAxis").max();
+    Edit("Edit2").setText("-0.5");
+    EXPECT_EQ(Errors.Texts, std::vector<QString>{"Axis Maximum Value must be >= Minimum."});
+    EXPECT_EQ(Axis("BottomAxis").min(), oldMin);
+    EXPECT_EQ(Axis("BottomAxis").max(), oldMax);
+    EXPECT_EQ(Window->FinalTime(), -0.5);
+}
+
+TEST_P(WindowTest, StopBetweenRunsIsClearedByTheNextRun) {
+    Edit("Edit2").setText("5e-3");
+    Button("Button2").click();
+    EXPECT_TRUE(Window->StopRequested());
+    Simulate();
+    EXPECT_FALSE(Window->StopRequested());
+    EXPECT_GE(Points(1).back().x(), 5e-3);
+    EXPECT_EQ(Bar().value(), 100);
+}
+
+TEST(MainWindow, FinalTimeIsReadOnceAtTheFirstActivationOrShow) {
+    TErrorMessages errors;
+    for (const bool activateFirst : {true, false}) {
+        SCOPED_TRACE(activateFirst);
+        UnitQuenlor::TForm1 window;
+        EXPECT_EQ(window.FinalTime(), 0.0); // not read while the window is only created
+        auto& edit2 = Find<QLineEdit>(window, "Edit2");
+        if (activateFirst) {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(&window, &activate);
+        } else {
+            window.show();
+        }
+        EXPECT_EQ(window.FinalTime(), 0.04);
+
+        // Later activations and shows do not read Edit2 again: a bad text there reports only
+        // through its change.
+        edit2.setText("bad");
+        ASSERT_EQ(errors.Texts.size(), 1u);
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&window, &activate);
+        window.hide();
+        window.show();
+        QApplication::processEvents();
+        EXPECT_EQ(errors.Texts.size(), 1u);
+        EXPECT_EQ(window.FinalTime(), 0.04);
+        errors.Texts.clear();
+    }
+}
+
+struct TCentringCase {
+    QSize Screen;
+    QPoint Expected; // Left, Top
+};
+
+TEST(MainWindow, CentringRoundsHalfOfTheFreeSpaceToEven) {
+    const QSize client(1178, 578);
+    const std::vector<TCentringCase> cases{
+        {QSize(1920, 1080), QPoint(371, 251)},
+        {QSize(1623, 1023), QPoint(222, 222)}, // 445 / 2 and 445 / 2: halves to even
+        {QSize(1625, 1025), QPoint(224, 224)}, // 447 / 2: halves to even, upwards
+        {QSize(1000, 600), QPoint(-89, 11)},   // a screen narrower than the window
+    };
+    for (const TCentringCase& c : cases)
+        EXPECT_EQ(CentredWindowPosition(c.Screen, client), c.Expected) << c.Screen.width();
+}
+
+TEST(MainWindow, WindowIsPlacedInTheMiddleOfThePrimaryScreen) {
+    UnitTavorin::TForm1 window;
+    EXPECT_EQ(window.pos(),
+              CentredWindowPosition(QGuiApplication::primaryScreen()->size(), QSize(1178, 578)));
+}
+
+// A rectifier whose residual fails at a given evaluation (never when it is 0), to drive a
+// run that fails part-way.
+class TFailingRectifier final : public TRec {
+  public:
+    TFailingRectifier(long failingEvaluation, bool fullWave, double rl, double cl, double vi,
+                      double freq)
+        : TRec(fullWave, rl, cl, vi, freq), FFailingEvaluation(failingEvaluation) {}
+
+    void Residual(const TVec& X, const TVec& XP, double T, TVec& F) override {
+        if (++FEvaluations == FFailingEvaluation)
+            throw std::runtime_error("residual failed");
+        TRec::Residual(X, XP, T, F);
+    }
+
+  private:
+    long FFailingEvaluation;
+    long FEvaluations = 0;
+};
+
+TEST(MainWindow, RunFailingAfterTheStartShowsWhatItPlottedUpToTheFailure) {
+    TErrorMessages errors;
+    bool failing = false;
+    TMainWindowConfig config = UnitTavorin::Form1Config();
+    config.MakeCircuit = [&failing](bool fw, double rl, double cl, double vi, double f) {
+        return std::unique_ptr<TDaeProblem>(
+            std::make_unique<TFailingRectifier>(failing ? 300 : 0, fw, rl, cl, vi, f));
+    };
+    TMainWindow window(config);
+    window.show();
+    auto& chart = *Find<QChartView>(window, "Chart1").chart();
+    auto& series1 = FindObject<QLineSeries>(chart, "Series1");
+
+    window.Button1Click();
+    ASSERT_TRUE(errors.Texts.empty());
+    const auto fullRun = series1.points();
+
+    failing = true;
+    window.Button1Click();
+    EXPECT_EQ(errors.Texts, std::vector<QString>{"residual failed."});
+    EXPECT_TRUE(Find<QPushButton>(window, "Button1").isEnabled());
+    const auto partial = series1.points();
+    ASSERT_GE(partial.size(), 2);
+    ASSERT_LT(partial.size(), fullRun.size());
+    EXPECT_TRUE(std::equal(partial.begin(), partial.end(), fullRun.begin()));
+}
+
+TEST(MainWindow, CircuitThatCannotBeBuiltLeavesTheChartAsItWas) {
+    TErrorMessages errors;
+    bool failing = false;
+    TMainWindowConfig config = UnitQuenlor::Form1Config();
+    config.MakeCircuit = [&failing](bool fw, double rl, double cl, double vi, double f) {
+        if (failing)
+            throw std::runtime_error("no circuit");
+        return MakeRecReg(fw, rl, cl, vi, f);
+    };
+    TMainWindow window(config);
+    window.show();
+    Find<QLineEdit>(window, "Edit2").setText("2e-3");
+    auto& series1 = FindObject<QLineSeries>(*Find<QChartView>(window, "Chart1").chart(), "Series1");
+    window.Button1Click();
+    const auto before = series1.points();
+    ASSERT_FALSE(before.isEmpty());
+
+    failing = true;
+    window.Button1Click();
+    EXPECT_EQ(errors.Texts, std::vector<QString>{"no circuit."});
+    EXPECT_EQ(series1.points(), before);
+    EXPECT_TRUE(Find<QPushButton>(window, "Button1").isEnabled());
+}
+
+} // namespace
