@@ -269,6 +269,20 @@ void TMainWindow::BuildChart() {
         series->attachAxis(FLeftAxis);
         FSeries[static_cast<std::size_t>(i)] = series;
     }
+    // The theme's palette repeats after five colours: a series whose automatic colour an
+    // earlier one already has gets one of these instead, so every unknown stays apart.
+    const std::array<QColor, 3> spareColours{QColor(0xD1, 0x2F, 0x8C), QColor(0x2F, 0x2F, 0x2F),
+                                             QColor(0x1B, 0x9E, 0x77)};
+    std::size_t spare = 0;
+    for (std::size_t i = 1; i < FSeries.size(); ++i) {
+        const auto sameColour = [&](const QLineSeries* earlier) {
+            return earlier->color() == FSeries[i]->color();
+        };
+        if (std::any_of(FSeries.begin(), FSeries.begin() + static_cast<std::ptrdiff_t>(i),
+                        sameColour) &&
+            spare < spareColours.size())
+            FSeries[i]->setColor(spareColours[spare++]);
+    }
 
     Chart1 = new QChartView(FChart, this);
     Chart1->setObjectName(QStringLiteral("Chart1"));

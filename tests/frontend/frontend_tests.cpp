@@ -231,7 +231,9 @@ TEST_P(WindowTest, ChartIsTitledAndListsSixSeriesInTheLegend) {
         EXPECT_EQ(markers[i]->series(), &Series(i + 1));
         EXPECT_FALSE(Series(i + 1).pointsVisible());
     }
-    EXPECT_NE(Series(1).color(), Series(2).color()); // automatic colours
+    for (int a = 1; a <= 6; ++a) // automatic colours, each series its own
+        for (int b = a + 1; b <= 6; ++b)
+            EXPECT_NE(Series(a).color(), Series(b).color()) << a << " " << b;
 }
 
 TEST_P(WindowTest, RunWithDefaultsPlotsEachUnknownFromTheStartPointTwice) {
