@@ -27,11 +27,34 @@ void TakeStep(TDaeSolver& solver, TIntegrationMethod method, double& t, TVec& X,
     }
 }
 
+// Hands the solver's counts to the caller when the run's scope is left, on every path.
+class TStatsHandOver {
+  public:
+    explicit TStatsHandOver(TSolverStats* target) : FTarget(target) {}
+    TStatsHandOver(const TStatsHandOver&) = delete;
+    TStatsHandOver& operator=(const TStatsHandOver&) = delete;
+    ~TStatsHandOver() {
+        if (FTarget != nullptr && FSolver != nullptr)
+            *FTarget = FSolver->Stats();
+    }
+    void Watch(const TDaeSolver& solver) { FSolver = &solver; }
+
+  private:
+    TSolverStats* FTarget;
+    const TDaeSolver* FSolver = nullptr;
+};
+
 } // namespace
 
 void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit, int plottedSeries,
                    const std::function<TIntegrationMethod()>& method, bool& stop,
                    TRunObserver& observer) {
+    RunSimulation(inputs, makeCircuit, plottedSeries, method, stop, observer, nullptr);
+}
+
+void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit, int plottedSeries,
+                   const std::function<TIntegrationMethod()>& method, bool& stop,
+                   TRunObserver& observer, TSolverStats* solverStats) {
     stop = false;
     CheckStep(inputs.Step, inputs.TFinal);
 
@@ -40,6 +63,7 @@ void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit,
     std::unique_ptr<TVec> XP;
     std::unique_ptr<TVec> X;
     std::unique_ptr<TDaeSolver> solver;
+    TStatsHandOver statsHandOver(solverStats);
     std::unique_ptr<TDaeProblem> circuit;
 
     circuit = makeCircuit(inputs.FullWave, inputs.RL, inputs.CL, inputs.Vi, inputs.Freq);
@@ -51,6 +75,7 @@ void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit,
     XP->SetLength(n);
     XP->Zero();
     solver = std::make_unique<TDaeSolver>(*circuit, inputs.Step);
+    statsHandOver.Watch(*solver);
 
     // Points appended to the second series: the first pass, which finds only the start point
     // there, takes no step and so plots the start point a second time.

@@ -45,3 +45,10 @@ using TCircuitFactory = std::function<std::unique_ptr<TDaeProblem>(
 void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit, int plottedSeries,
                    const std::function<TIntegrationMethod()>& method, bool& stop,
                    TRunObserver& observer);
+
+// The same run; when the run gets as far as its solver, solverStats (if not null) receives the
+// solver's counts of work at the end of the run, on every path. For measurements.
+struct TSolverStats;
+void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit, int plottedSeries,
+                   const std::function<TIntegrationMethod()>& method, bool& stop,
+                   TRunObserver& observer, TSolverStats* solverStats);
