@@ -157,9 +157,21 @@ constexpr std::ptrdiff_t FirstIndex(int n, int inc) noexcept {
     return inc < 0 ? static_cast<std::ptrdiff_t>(1 - n) * inc : 0;
 }
 
-// Copies n elements of elemSize bytes between two strided vectors.
+constexpr int kShortTransfer = 16;
+
+// Copies n elements of elemSize bytes between two strided vectors, which do not overlap.
 void CopyStrided(int n, int elemSize, const void* src, int incx, void* dst, int incy) noexcept {
     const auto bytes = static_cast<std::size_t>(elemSize);
+    if (elemSize == static_cast<int>(sizeof(double)) && n <= kShortTransfer) {
+        // The engine's transfers are a few doubles each: copied in place, without the call
+        // overhead of a general block copy.
+        const auto* from = static_cast<const unsigned char*>(src);
+        auto* to = static_cast<unsigned char*>(dst);
+        for (int i = 0; i < n; ++i)
+            std::memcpy(to + static_cast<std::ptrdiff_t>(i) * incy * elemSize,
+                        from + static_cast<std::ptrdiff_t>(i) * incx * elemSize, sizeof(double));
+        return;
+    }
     if (incx == 1 && incy == 1) {
         std::memmove(dst, src, static_cast<std::size_t>(n) * bytes);
         return;
@@ -250,6 +262,12 @@ cudaError_t cudaMemcpy(void* dst, const void* src, std::size_t count,
         return cudaSuccess;
     if (dst == nullptr || src == nullptr)
         return cudaErrorInvalidValue;
+    if (count == sizeof(double)) { // the LU solve's element reads
+        double element;
+        std::memcpy(&element, src, sizeof(double));
+        std::memcpy(dst, &element, sizeof(double));
+        return cudaSuccess;
+    }
     std::memmove(dst, src, count);
     return cudaSuccess;
 }
