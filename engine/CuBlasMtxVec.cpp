@@ -9,6 +9,14 @@
 #include <cmath>
 #include <cstddef>
 
+// engine_device is compiled as one unit, so each device operation can take the wrapper and
+// library calls it makes inline: that removes most of the cost of its dozens of tiny calls.
+#if defined(__GNUC__)
+#define DEVICE_OPERATION [[gnu::flatten]]
+#else
+#define DEVICE_OPERATION
+#endif
+
 namespace {
 
 // Device addresses of the operation in progress, shared by every vector and matrix: the first
@@ -30,7 +38,7 @@ double* DeviceAddress(double* block, std::ptrdiff_t elements) {
 }
 
 // Self := Self + alpha * V on the device, for Add (alpha 1) and Sub (alpha -1).
-void AddScaledOnDevice(TVec& self, const TVec& v, double alpha) {
+DEVICE_OPERATION void AddScaledOnDevice(TVec& self, const TVec& v, double alpha) {
     const int n = self.Length();
     assert(v.Length() >= n);
     CuAlloc(n, kDoubleSize, DevVecA);
@@ -61,7 +69,7 @@ void TVec::Sub(const TVec& v) {
     AddScaledOnDevice(*this, v, -1.0);
 }
 
-void TVec::Scale(double a) {
+DEVICE_OPERATION void TVec::Scale(double a) {
     const int n = FLength;
     CuAlloc(n, kDoubleSize, DevVecA);
     devlib::cublasSetVector(n, kDoubleSize, FValues.data(), 1, DevVecA, 1);
@@ -76,7 +84,7 @@ void TVec::Zero() {
     Scale(0.0);
 }
 
-double TVec::Norm2() const {
+DEVICE_OPERATION double TVec::Norm2() const {
     const int n = FLength;
     CuAlloc(n, kDoubleSize, DevVecA);
     devlib::cublasSetVector(n, kDoubleSize, FValues.data(), 1, DevVecA, 1);
@@ -140,7 +148,7 @@ double ReadElement(const double* deviceAddress) {
 
 } // namespace
 
-void CuLUSolve(const TMtx& A, const TVec& B, TVec& X) {
+DEVICE_OPERATION void CuLUSolve(const TMtx& A, const TVec& B, TVec& X) {
     const int n = A.Rows();
     assert(B.Length() >= n && X.Length() >= n);
     const std::ptrdiff_t ld = n;
