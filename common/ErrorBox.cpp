@@ -13,7 +13,9 @@ std::function<void(const QString&)>& Sink() {
 }
 } // namespace
 
-void SetErrorBoxSink(std::function<void(const QString&)> sink) { Sink() = std::move(sink); }
+void SetErrorBoxSink(std::function<void(const QString&)> sink) {
+    Sink() = std::move(sink);
+}
 
 void ShowErrorBox(QWidget* parent, const QString& message) {
     const QString text = QString::fromStdString(ErrorBoxText(message.toStdString()));

@@ -3,4 +3,6 @@
 
 #include <cmath>
 
-long long Round(double value) { return static_cast<long long>(std::nearbyint(value)); }
+long long Round(double value) {
+    return static_cast<long long>(std::nearbyint(value));
+}

@@ -7,7 +7,8 @@
 void CheckStep(double step, double finalTime) {
     bool refused = !(step > 0.0);
     if (!refused && finalTime > 0.0) {
-        const double justBelow = std::nextafter(finalTime, -std::numeric_limits<double>::infinity());
+        const double justBelow =
+            std::nextafter(finalTime, -std::numeric_limits<double>::infinity());
         refused = justBelow + step == justBelow;
     }
     if (refused)

@@ -8,8 +8,12 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 [[noreturn]] void Refuse(std::string_view text) {
     throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
@@ -25,7 +29,9 @@ char LocaleDecimalSeparator() {
     return '.';
 }
 
-double StrToFloat(std::string_view text) { return StrToFloat(text, LocaleDecimalSeparator()); }
+double StrToFloat(std::string_view text) {
+    return StrToFloat(text, LocaleDecimalSeparator());
+}
 
 double StrToFloat(std::string_view text, char decimalSeparator) {
     std::size_t begin = 0;

@@ -23,14 +23,16 @@ TEST_P(StrToFloatAccepts, ConvertsNumberText) {
     EXPECT_EQ(StrToFloat(GetParam().text, '.'), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, StrToFloatAccepts,
-    testing::Values(AcceptedText{"40e-3", 40e-3}, AcceptedText{"1e-4", 1e-4},
-                    AcceptedText{" 12", 12.0}, AcceptedText{"12 ", 12.0},
-                    AcceptedText{"\t60\t", 60.0}, AcceptedText{"-2.5", -2.5},
-                    AcceptedText{"+3", 3.0}, AcceptedText{".5", 0.5}, AcceptedText{"5.", 5.0},
-                    AcceptedText{"1E+2", 100.0}, AcceptedText{"0", 0.0},
-                    AcceptedText{"1e-999", 0.0}));
+INSTANTIATE_TEST_SUITE_P(Texts, StrToFloatAccepts,
+                         testing::Values(AcceptedText{"40e-3", 40e-3}, AcceptedText{"1e-4", 1e-4},
+                                         AcceptedText{" 12", 12.0}, AcceptedText{"12 ", 12.0},
+                                         AcceptedText{"\t60\t", 60.0}, AcceptedText{"-2.5", -2.5},
+                                         AcceptedText{"+3", 3.0}, AcceptedText{".5", 0.5},
+                                         AcceptedText{"5.", 5.0}, AcceptedText{"1E+2", 100.0},
+                                         AcceptedText{"0", 0.0}, AcceptedText{"1e-999", 0.0}),
+                         [](const testing::TestParamInfo<AcceptedText>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
 
 class StrToFloatRefuses : public testing::TestWithParam<const char*> {};
 
@@ -46,8 +48,11 @@ TEST_P(StrToFloatRefuses, ReportsTheTextInTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, StrToFloatRefuses,
                          testing::Values("-", "", "   ", "abc", "1,000", "nan", "inf", "-inf",
-                                         "1e999", "1e", "1e+", "1.2.3", ".", "0x10", "12abc",
-                                         "1 2", "e5"));
+                                         "1e999", "1e", "1e+", "1.2.3", ".", "0x10", "12abc", "1 2",
+                                         "e5"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
 
 TEST(StrToFloat, UsesTheGivenDecimalSeparator) {
     EXPECT_EQ(StrToFloat("2,5", ','), 2.5);
@@ -61,14 +66,19 @@ struct RoundCase {
 
 class RoundHalvesToEven : public testing::TestWithParam<RoundCase> {};
 
-TEST_P(RoundHalvesToEven, RoundsToNearest) { EXPECT_EQ(Round(GetParam().value), GetParam().rounded); }
+TEST_P(RoundHalvesToEven, RoundsToNearest) {
+    EXPECT_EQ(Round(GetParam().value), GetParam().rounded);
+}
 
 INSTANTIATE_TEST_SUITE_P(Values, RoundHalvesToEven,
                          testing::Values(RoundCase{0.5, 0}, RoundCase{1.5, 2}, RoundCase{2.5, 2},
-                                         RoundCase{3.5, 4}, RoundCase{-0.5, 0},
-                                         RoundCase{-1.5, -2}, RoundCase{-2.5, -2},
-                                         RoundCase{222.5, 222}, RoundCase{251.0, 251},
-                                         RoundCase{99.4999, 99}, RoundCase{100.6, 101}));
+                                         RoundCase{3.5, 4}, RoundCase{-0.5, 0}, RoundCase{-1.5, -2},
+                                         RoundCase{-2.5, -2}, RoundCase{222.5, 222},
+                                         RoundCase{251.0, 251}, RoundCase{99.4999, 99},
+                                         RoundCase{100.6, 101}),
+                         [](const testing::TestParamInfo<RoundCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
 
 TEST(CheckStep, AcceptsAnOrdinaryStep) {
     EXPECT_NO_THROW(CheckStep(1e-4, 40e-3));
