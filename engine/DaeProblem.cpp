@@ -74,9 +74,10 @@ TDaeProblem::TDaeProblem() {
 TDaeProblem::~TDaeProblem() = default;
 
 void TDaeProblem::AddElement(TElement* E) {
-    FElements.push_back(E);
+    const TElementKind kind = E->Kind();
+    FElements.push_back({E, kind});
 
-    switch (E->Kind()) {
+    switch (kind) {
     case TElementKind::Resistor: {
         const auto& e = static_cast<const TResistor&>(*E);
         RaiseMaxNode(FMaxNode, {e.GetNodeA(), e.GetNodeB()});
@@ -151,7 +152,7 @@ void TDaeProblem::AddElement(TElement* E) {
         // Evaluated with the others, but adds no node, no unknown and no residual term.
         break;
     }
-    if (IsVoltageSourceLike(E->Kind()))
+    if (IsVoltageSourceLike(kind))
         ++FBranchCount;
 
     FSystemSize = FMaxNode + 1 + FBranchCount;
@@ -170,10 +171,10 @@ void TDaeProblem::EvalResidual(const TVec& X, const TVec& XP, double T) {
     const double* x = X.Data();
     int k = 0; // voltage sources met so far; the k-th owns branch row FMaxNode + k
     for (std::size_t i = 0; i < FElements.size(); ++i) {
-        TElement* E = FElements[i];
+        TElement* E = FElements[i].Element;
         E->Evaluate(X, XP, T);
 
-        switch (E->Kind()) {
+        switch (FElements[i].Kind) {
         case TElementKind::Resistor: {
             const auto& e = static_cast<const TResistor&>(*E);
             StampCurrent(f, e.GetNodeA(), e.GetNodeB(), e.GetCurrent());

@@ -34,7 +34,7 @@ class TDaeProblem {
 
     // The added elements, in order of addition.
     int ElementCount() const { return static_cast<int>(FElements.size()); }
-    TElement* Element(int i) const { return FElements[static_cast<std::size_t>(i)]; }
+    TElement* Element(int i) const { return FElements[static_cast<std::size_t>(i)].Element; }
 
   protected:
     // Assembles the residual into FResidual.
@@ -45,5 +45,11 @@ class TDaeProblem {
     int FBranchCount = 0; // number of voltage-source-like elements
     int FSystemSize = 0;
     TVec FResidual;
-    std::vector<TElement*> FElements;
+    // An element with its stamp kind, told once when it is added (an element's kind is that of
+    // its class and never changes).
+    struct TEntry {
+        TElement* Element;
+        TElementKind Kind;
+    };
+    std::vector<TEntry> FElements;
 };
