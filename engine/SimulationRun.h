@@ -8,6 +8,7 @@
 #include <memory>
 
 class TDaeProblem;
+struct TSolverStats; // CuBLASDassl.h
 
 enum class TIntegrationMethod { BE, TR, BDF2, TRBDF2 };
 
@@ -48,7 +49,6 @@ void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit,
 
 // The same run; when the run gets as far as its solver, solverStats (if not null) receives the
 // solver's counts of work at the end of the run, on every path. For measurements.
-struct TSolverStats;
 void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit, int plottedSeries,
                    const std::function<TIntegrationMethod()>& method, bool& stop,
                    TRunObserver& observer, TSolverStats* solverStats);
