@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QColor>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
@@ -25,11 +26,14 @@
 #include <QPalette>
 #include <QPen>
 #include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -99,6 +103,20 @@ class TButtonReenabler {
   private:
     QPushButton& FButton;
 };
+
+// The classic segmented progress bar. It draws plain rectangles, so the repaint that every
+// change of its value causes at once, in the middle of a run, stays cheap (the default style's
+// antialiased bar costs about ten times as much). One instance for the application, which
+// outlives every window.
+QStyle* ProgressBarStyle() {
+    static QPointer<QStyle> style;
+    if (style.isNull()) {
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (!style.isNull())
+            style->setParent(QCoreApplication::instance());
+    }
+    return style.data();
+}
 
 double EditValue(const QLineEdit& edit) {
     return StrToFloat(edit.text().toStdString());
@@ -324,6 +342,8 @@ void TMainWindow::BuildControls() {
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    if (QStyle* barStyle = ProgressBarStyle())
+        ProgressBar1->setStyle(barStyle);
 
     AddLabel(this, "Label11", QStringLiteral("Rectifier start-up transients - Raduravud"),
              FConfig.CreditPosition.x(), FConfig.CreditPosition.y(), font());
@@ -451,9 +471,7 @@ void TMainWindow::Button1Click() {
         const auto handOver = [this, &plotter] {
             if (!plotter.Cleared())
                 return;
-            for (std::size_t i = 0; i < FSeries.size(); ++i)
-                FSeries[i]->replace(plotter.Points()[i]);
-            FitAxesToData(plotter.Points());
+            ShowPoints(plotter.Points());
         };
         try {
             RunSimulation(
@@ -465,6 +483,17 @@ void TMainWindow::Button1Click() {
         }
         handOver();
     });
+}
+
+// Every change of a series' points or of an axis range recomputes the drawn geometry of all
+// points concerned at once: so the series are emptied first, the axes set while they hold
+// nothing, and each series then computes its geometry once, when it receives its points.
+void TMainWindow::ShowPoints(const std::array<QList<QPointF>, SeriesCount>& points) {
+    for (QLineSeries* series : FSeries)
+        series->clear();
+    FitAxesToData(points);
+    for (std::size_t i = 0; i < FSeries.size(); ++i)
+        FSeries[i]->replace(points[i]);
 }
 
 // Qt Charts axes do not follow the data: after a run both are set to the range of the points,

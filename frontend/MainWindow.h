@@ -84,6 +84,7 @@ class TMainWindow : public QWidget {
     void ConnectHandlers();
     void FormActivateOnce();
     TIntegrationMethod CheckedMethod() const;
+    void ShowPoints(const std::array<QList<QPointF>, SeriesCount>& points);
     void FitAxesToData(const std::array<QList<QPointF>, SeriesCount>& points);
 
     TMainWindowConfig FConfig;
