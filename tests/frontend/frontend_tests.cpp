@@ -32,6 +32,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -194,6 +195,16 @@ TEST_P(WindowTest, WindowHasItsProgramsCaptionMethodFrameAndFixedClientSize) {
         EXPECT_EQ(Radio(methods[i]).y(), program.MethodButtonTops[i]) << methods[i];
     EXPECT_EQ(Find<QLabel>(*Window, "Label11").pos(), program.CreditPosition);
     EXPECT_EQ(Find<QGroupBox>(*Window, "RadioGroup2").title(), "Circuito");
+
+    // Parameter labels bold at 19 pixels, time labels bold at 16, the credit in the form's font.
+    const std::vector<std::tuple<const char*, bool, int>> fonts{
+        {"Label4", true, 19}, {"Label9", true, 19}, {"Label2", true, 16}, {"Label11", false, 11}};
+    for (const auto& [name, bold, pixels] : fonts) {
+        const QFont font = Find<QLabel>(*Window, name).font();
+        EXPECT_EQ(font.bold(), bold) << name;
+        EXPECT_EQ(font.pixelSize(), pixels) << name;
+    }
+    EXPECT_EQ(Find<QLabel>(*Window, "Label4").text(), "Frequence:=");
 }
 
 TEST_P(WindowTest, MethodAndWaveButtonsExcludeEachOtherOnlyWithinTheirPanel) {
