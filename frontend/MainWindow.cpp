@@ -54,21 +54,22 @@ constexpr int EditHeight = 21;
 constexpr int RadioButtonHeight = 17;
 
 // Receives the points of a run. Appending to a series that sits in a chart rebuilds all its
-// geometry each time (quadratic), so the points wait in plain lists and each series gets them
+// geometry each time (quadratic), so the points wait in plain vectors and each series gets them
 // with one replace() when the run ends. The run processes no window messages, so the chart
 // could not have repainted in between anyway.
 class TChartPlotter final : public TRunObserver {
   public:
-    explicit TChartPlotter(QProgressBar& bar) : FBar(bar) {}
+    TChartPlotter(TMainWindow::TRunPoints& points, QProgressBar& bar)
+        : FPoints(points), FBar(bar) {}
 
     void SeriesCleared() override {
         for (auto& points : FPoints)
-            points.clear();
+            points.clear(); // keeps the capacity of the previous run
         FCleared = true;
     }
 
     void PointAppended(int series, double time, double value) override {
-        FPoints[static_cast<std::size_t>(series)].append(QPointF(time, value));
+        FPoints[static_cast<std::size_t>(series)].emplace_back(time, value);
     }
 
     // The bar repaints at once on every setValue, even an unchanged one: set it only on a
@@ -83,12 +84,11 @@ class TChartPlotter final : public TRunObserver {
 
     // True once the run has cleared the series: from then on the chart shows this run.
     bool Cleared() const { return FCleared; }
-    const std::array<QList<QPointF>, TMainWindow::SeriesCount>& Points() const { return FPoints; }
 
   private:
+    TMainWindow::TRunPoints& FPoints;
     QProgressBar& FBar;
     bool FCleared = false;
-    std::array<QList<QPointF>, TMainWindow::SeriesCount> FPoints;
 };
 
 // Enables the Simulate button again when the click handler is left, by any path, before an
@@ -192,8 +192,8 @@ QGroupBox* AddGroupFrame(QWidget* panel, const char* name, const QString& captio
 
 // Smallest and largest finite value of one coordinate over all points; false when none is.
 template <typename Coordinate>
-bool FiniteRange(const std::array<QList<QPointF>, TMainWindow::SeriesCount>& points,
-                 Coordinate coordinate, double& low, double& high) {
+bool FiniteRange(const TMainWindow::TRunPoints& points, Coordinate coordinate, double& low,
+                 double& high) {
     low = std::numeric_limits<double>::infinity();
     high = -std::numeric_limits<double>::infinity();
     for (const auto& series : points)
@@ -465,13 +465,13 @@ void TMainWindow::Button1Click() {
         inputs.FullWave = RadioButton5->isChecked();
         inputs.TFinal = FTFinal;
 
-        TChartPlotter plotter(*ProgressBar1);
+        TChartPlotter plotter(FRunPoints, *ProgressBar1);
         // Once the run has cleared the series, the chart shows what it got, also when the
         // run fails part-way; before that the chart keeps the previous run.
         const auto handOver = [this, &plotter] {
             if (!plotter.Cleared())
                 return;
-            ShowPoints(plotter.Points());
+            ShowPoints(FRunPoints);
         };
         try {
             RunSimulation(
@@ -488,18 +488,18 @@ void TMainWindow::Button1Click() {
 // Every change of a series' points or of an axis range recomputes the drawn geometry of all
 // points concerned at once: so the series are emptied first, the axes set while they hold
 // nothing, and each series then computes its geometry once, when it receives its points.
-void TMainWindow::ShowPoints(const std::array<QList<QPointF>, SeriesCount>& points) {
+void TMainWindow::ShowPoints(const TRunPoints& points) {
     for (QLineSeries* series : FSeries)
         series->clear();
     FitAxesToData(points);
     for (std::size_t i = 0; i < FSeries.size(); ++i)
-        FSeries[i]->replace(points[i]);
+        FSeries[i]->replace(QList<QPointF>(points[i].begin(), points[i].end()));
 }
 
 // Qt Charts axes do not follow the data: after a run both are set to the range of the points,
 // except the bottom maximum once Edit2Change has set it. A range without width is widened so
 // the axis stays drawable.
-void TMainWindow::FitAxesToData(const std::array<QList<QPointF>, SeriesCount>& points) {
+void TMainWindow::FitAxesToData(const TRunPoints& points) {
     double low = 0.0;
     double high = 0.0;
     if (FiniteRange(

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QChart;
 class QChartView;
@@ -55,6 +56,8 @@ class TMainWindow : public QWidget {
     static constexpr int ClientWidth = 1178;
     static constexpr int ClientHeight = 578;
     static constexpr int SeriesCount = 6;
+    // The points of one run, one vector a series, as (time, value).
+    using TRunPoints = std::array<std::vector<QPointF>, SeriesCount>;
 
     explicit TMainWindow(TMainWindowConfig config, QWidget* parent = nullptr);
     ~TMainWindow() override;
@@ -84,8 +87,8 @@ class TMainWindow : public QWidget {
     void ConnectHandlers();
     void FormActivateOnce();
     TIntegrationMethod CheckedMethod() const;
-    void ShowPoints(const std::array<QList<QPointF>, SeriesCount>& points);
-    void FitAxesToData(const std::array<QList<QPointF>, SeriesCount>& points);
+    void ShowPoints(const TRunPoints& points);
+    void FitAxesToData(const TRunPoints& points);
 
     TMainWindowConfig FConfig;
 
@@ -100,6 +103,9 @@ class TMainWindow : public QWidget {
     QValueAxis* FBottomAxis = nullptr;
     QValueAxis* FLeftAxis = nullptr;
     std::array<QLineSeries*, SeriesCount> FSeries{};
+    // Collects a run's points; kept between runs so that a run of similar length allocates
+    // nothing while it runs.
+    TRunPoints FRunPoints;
 
     QLineEdit* Edit1 = nullptr;           // step
     QLineEdit* Edit2 = nullptr;           // final time
