@@ -8,6 +8,8 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // engine_device is compiled as one unit, so each device operation can take the wrapper and
 // library calls it makes inline: that removes most of the cost of its dozens of tiny calls.
@@ -29,6 +31,19 @@ double* DevMat = nullptr;
 double* DevRhs = nullptr;
 
 constexpr int kDoubleSize = static_cast<int>(sizeof(double));
+
+// Copies n doubles one element at a time (as bit patterns), first to last. The values were
+// mostly stored one by one just before; a block copy would read them with wider loads, which
+// wait for those stores to reach the cache instead of taking their data directly. The empty
+// asm keeps the compiler from turning the loop into a block-copy call or vector moves.
+inline void CopyElements(double* to, const double* from, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t bits;
+        std::memcpy(&bits, from + i, sizeof(bits));
+        asm("" : "+r"(bits));
+        std::memcpy(to + i, &bits, sizeof(bits));
+    }
+}
 
 // The address `elements` doubles after a device block. A block whose allocation failed is
 // nil; addresses into it stay nil, so every later call on them is refused by the library
@@ -102,8 +117,9 @@ void TVec::CopyFrom(const TVec& src) {
         return;
     const std::size_t n = FValues.size();
     const std::size_t taken = std::min(n, src.FValues.size());
-    std::copy_n(src.FValues.begin(), taken, FValues.begin());
-    std::fill(FValues.begin() + static_cast<std::ptrdiff_t>(taken), FValues.end(), 0.0);
+    CopyElements(FValues.data(), src.FValues.data(), taken);
+    if (taken < n)
+        std::fill(FValues.begin() + static_cast<std::ptrdiff_t>(taken), FValues.end(), 0.0);
 }
 
 // ---- TMtx ----
@@ -117,7 +133,9 @@ void TMtx::SetSize(int rows, int cols) {
 void TMtx::SetColumn(const TVec& v, int col) {
     const std::size_t length = static_cast<std::size_t>(v.Length());
     assert(static_cast<std::size_t>(col) * length + length <= FValues.size());
-    std::copy_n(v.Data(), length, FValues.begin() + static_cast<std::ptrdiff_t>(col * length));
+    CopyElements(FValues.data() +
+                     static_cast<std::ptrdiff_t>(col) * static_cast<std::ptrdiff_t>(length),
+                 v.Data(), length);
 }
 
 double TMtx::GetValue(int row, int col) const {

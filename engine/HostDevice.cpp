@@ -68,6 +68,13 @@ void MarkUsable([[maybe_unused]] void* payload, [[maybe_unused]] std::size_t byt
 // so that the steady state of a run (the same few sizes allocated and released over and over)
 // never reaches the system allocator. Under AddressSanitizer a cached block is poisoned, so a
 // use after release is still caught.
+//
+// Accounting: every device operation allocates and releases a few blocks, one after another,
+// so each counter the pool updates in memory is a chain of dependent updates through the whole
+// run. The pool therefore updates as few counters as it can per call: an allocation adds to the
+// allocation count and the bytes taken, a release call to the release-call count and (for a
+// block) the bytes given back. The blocks and bytes in use are the differences; releases that
+// give nothing back (nil, refused) are counted apart, off the usual path.
 class BlockPool {
   public:
     constexpr BlockPool() = default;
@@ -92,20 +99,25 @@ class BlockPool {
         }
         header->state = kBlockInUse;
         header->bytes = bytes;
-        header->nextCached = nullptr;
-        ++blocksInUse_;
-        bytesInUse_ += bytes;
+        bytesTaken_ += bytes;
         ++allocations_;
         return header + 1;
     }
 
-    bool Give(void* block) noexcept {
+    // One release call: nil is accepted and gives nothing back; a block not in use is refused.
+    bool Release(void* block) noexcept {
+        ++releaseCalls_;
+        if (block == nullptr) {
+            ++emptyReleases_;
+            return true;
+        }
         BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
-        if (header->state != kBlockInUse)
+        if (header->state != kBlockInUse) {
+            ++emptyReleases_;
             return false;
+        }
         header->state = kBlockCached;
-        --blocksInUse_;
-        bytesInUse_ -= header->bytes;
+        bytesGiven_ += header->bytes;
         header->nextCached = cached_[header->sizeClass];
         cached_[header->sizeClass] = header;
         MarkUnusable(block, std::size_t{1} << header->sizeClass);
@@ -123,20 +135,23 @@ class BlockPool {
         }
     }
 
-    int BlocksInUse() const noexcept { return blocksInUse_; }
-    std::size_t BytesInUse() const noexcept { return bytesInUse_; }
+    int BlocksInUse() const noexcept {
+        return static_cast<int>(allocations_ - (releaseCalls_ - emptyReleases_));
+    }
+    std::size_t BytesInUse() const noexcept { return bytesTaken_ - bytesGiven_; }
     long long Allocations() const noexcept { return allocations_; }
+    long long ReleaseCalls() const noexcept { return releaseCalls_; }
 
   private:
     std::array<BlockHeader*, kLargestClass + 1> cached_{};
-    int blocksInUse_ = 0;
-    std::size_t bytesInUse_ = 0;
     long long allocations_ = 0;
+    long long releaseCalls_ = 0;
+    long long emptyReleases_ = 0; // release calls with nil or a block not in use
+    std::size_t bytesTaken_ = 0;
+    std::size_t bytesGiven_ = 0;
 };
 
 BlockPool thePool;
-
-long long releaseCalls = 0;
 
 // Allocation failures ordered by the tests.
 int failuresToCome = 0;
@@ -157,23 +172,45 @@ constexpr std::ptrdiff_t FirstIndex(int n, int inc) noexcept {
     return inc < 0 ? static_cast<std::ptrdiff_t>(1 - n) * inc : 0;
 }
 
-constexpr int kShortTransfer = 16;
+// Contiguous transfers of doubles up to this many elements take the element-by-element path.
+constexpr int kShortTransfer = 64;
+
+// Copies n contiguous doubles one 8-byte element at a time (as bit patterns, so NaN payloads
+// are kept), first to last. The engine moves a few doubles at a time, and most of them were
+// stored one by one just before (by a BLAS loop or the host). A block copy would read them
+// with wider loads, which cannot take their data from the pending single-element stores and
+// wait until those reach the cache; element-sized loads are forwarded at once. The empty asm
+// makes each value opaque, so the compiler neither turns the loop into a block-copy call nor
+// merges elements into vector moves.
+inline void CopyDoubles(void* dst, const void* src, int n) noexcept {
+    const auto* from = static_cast<const unsigned char*>(src);
+    auto* to = static_cast<unsigned char*>(dst);
+    for (int i = 0; i < n; ++i) {
+        std::uint64_t bits;
+        std::memcpy(&bits, from + i * sizeof(bits), sizeof(bits));
+        asm("" : "+r"(bits));
+        std::memcpy(to + i * sizeof(bits), &bits, sizeof(bits));
+    }
+}
+
+// Writes n exact zeros (+0.0), one element at a time, for the reason given at CopyDoubles.
+inline void ZeroDoubles(double* x, int n) noexcept {
+    for (int i = 0; i < n; ++i) {
+        double zero = 0.0;
+        asm("" : "+x"(zero));
+        x[i] = zero;
+    }
+}
 
 // Copies n elements of elemSize bytes between two strided vectors, which do not overlap.
-void CopyStrided(int n, int elemSize, const void* src, int incx, void* dst, int incy) noexcept {
+inline void CopyStrided(int n, int elemSize, const void* src, int incx, void* dst,
+                        int incy) noexcept {
     const auto bytes = static_cast<std::size_t>(elemSize);
-    if (elemSize == static_cast<int>(sizeof(double)) && n <= kShortTransfer) {
-        // The engine's transfers are a few doubles each: copied in place, without the call
-        // overhead of a general block copy.
-        const auto* from = static_cast<const unsigned char*>(src);
-        auto* to = static_cast<unsigned char*>(dst);
-        for (int i = 0; i < n; ++i)
-            std::memcpy(to + static_cast<std::ptrdiff_t>(i) * incy * elemSize,
-                        from + static_cast<std::ptrdiff_t>(i) * incx * elemSize, sizeof(double));
-        return;
-    }
     if (incx == 1 && incy == 1) {
-        std::memmove(dst, src, static_cast<std::size_t>(n) * bytes);
+        if (elemSize == static_cast<int>(sizeof(double)) && n <= kShortTransfer)
+            CopyDoubles(dst, src, n);
+        else
+            std::memmove(dst, src, static_cast<std::size_t>(n) * bytes);
         return;
     }
     const auto* from = static_cast<const unsigned char*>(src);
@@ -183,8 +220,8 @@ void CopyStrided(int n, int elemSize, const void* src, int incx, void* dst, int 
                      from + static_cast<std::ptrdiff_t>(i) * incx * elemSize, bytes);
 }
 
-cublasStatus_t Transfer(int n, int elemSize, const void* src, int incx, void* dst,
-                        int incy) noexcept {
+inline cublasStatus_t Transfer(int n, int elemSize, const void* src, int incx, void* dst,
+                               int incy) noexcept {
     if (n < 0 || elemSize <= 0 || incx <= 0 || incy <= 0)
         return CUBLAS_STATUS_INVALID_VALUE;
     if (n == 0)
@@ -248,10 +285,7 @@ cudaError_t cudaMalloc(void** devPtr, std::size_t size) noexcept {
 }
 
 cudaError_t cudaFree(void* devPtr) noexcept {
-    ++releaseCalls;
-    if (devPtr == nullptr)
-        return cudaSuccess;
-    return thePool.Give(devPtr) ? cudaSuccess : cudaErrorInvalidDevicePointer;
+    return thePool.Release(devPtr) ? cudaSuccess : cudaErrorInvalidDevicePointer;
 }
 
 cudaError_t cudaMemcpy(void* dst, const void* src, std::size_t count,
@@ -262,10 +296,9 @@ cudaError_t cudaMemcpy(void* dst, const void* src, std::size_t count,
         return cudaSuccess;
     if (dst == nullptr || src == nullptr)
         return cudaErrorInvalidValue;
-    if (count == sizeof(double)) { // the LU solve's element reads
-        double element;
-        std::memcpy(&element, src, sizeof(double));
-        std::memcpy(dst, &element, sizeof(double));
+    // The LU solve's element reads and its solution copy are a few whole doubles.
+    if (count % sizeof(double) == 0 && count <= kShortTransfer * sizeof(double)) {
+        CopyDoubles(dst, src, static_cast<int>(count / sizeof(double)));
         return cudaSuccess;
     }
     std::memmove(dst, src, count);
@@ -345,6 +378,10 @@ cublasStatus_t cublasDscal_v2(cublasHandle_t handle, int n, const double* alpha,
     // Scaling by zero writes exact zeros, as optimised BLAS libraries do: a NaN or an infinity
     // does not survive it (the residual is zeroed this way before every evaluation).
     if (a == 0.0) {
+        if (incx == 1 && n <= kShortTransfer) {
+            ZeroDoubles(x, n);
+            return CUBLAS_STATUS_SUCCESS;
+        }
         for (int i = 0; i < n; ++i)
             x[static_cast<std::ptrdiff_t>(i) * incx] = 0.0;
     } else {
@@ -463,7 +500,7 @@ long long AllocationCount() noexcept {
     return thePool.Allocations();
 }
 long long ReleaseCallCount() noexcept {
-    return releaseCalls;
+    return thePool.ReleaseCalls();
 }
 
 void FailAllocations(int count, int succeedFirst) noexcept {
