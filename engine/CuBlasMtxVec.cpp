@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // engine_device is compiled as one unit, so each device operation can take the wrapper and
 // library calls it makes inline: that removes most of the cost of its dozens of tiny calls.
@@ -52,9 +53,42 @@ double* DeviceAddress(double* block, std::ptrdiff_t elements) {
     return block != nullptr ? block + elements : nullptr;
 }
 
-// Self := Self + alpha * V on the device, for Add (alpha 1) and Sub (alpha -1).
-DEVICE_OPERATION void AddScaledOnDevice(TVec& self, const TVec& v, double alpha) {
-    const int n = self.Length();
+// The vector operations are compiled once for each length up to this one, with the length a
+// constant: the library calls they make are inlined, so each loop over the elements unrolls
+// and a value the operation has just stored to its device block is taken from the register it
+// was stored from instead of being loaded back. The engine's circuits have a few unknowns.
+constexpr int kLengthsCompiledApart = 8;
+
+// Calls op with n: as std::integral_constant<int, n> when 1 <= n <= kLengthsCompiledApart,
+// else as an int.
+template <class TOperation>
+inline decltype(auto) WithLength(int n, TOperation&& op) {
+    static_assert(kLengthsCompiledApart == 8, "one case below per length");
+    switch (n) {
+    case 1:
+        return op(std::integral_constant<int, 1>{});
+    case 2:
+        return op(std::integral_constant<int, 2>{});
+    case 3:
+        return op(std::integral_constant<int, 3>{});
+    case 4:
+        return op(std::integral_constant<int, 4>{});
+    case 5:
+        return op(std::integral_constant<int, 5>{});
+    case 6:
+        return op(std::integral_constant<int, 6>{});
+    case 7:
+        return op(std::integral_constant<int, 7>{});
+    case 8:
+        return op(std::integral_constant<int, 8>{});
+    default:
+        return op(n);
+    }
+}
+
+// Self := Self + alpha * V on the device, for Add (alpha 1) and Sub (alpha -1). Inlined into
+// each, so the library's test of alpha is decided when compiling.
+inline void AddScaledOnDevice(TVec& self, const TVec& v, double alpha, int n) {
     assert(v.Length() >= n);
     CuAlloc(n, kDoubleSize, DevVecA);
     CuAlloc(n, kDoubleSize, DevVecB);
@@ -76,36 +110,47 @@ void TVec::SetLength(int n) {
     FLength = n;
 }
 
-void TVec::Add(const TVec& v) {
-    AddScaledOnDevice(*this, v, 1.0);
+DEVICE_OPERATION void TVec::Add(const TVec& v) {
+    WithLength(FLength, [&](auto n) { AddScaledOnDevice(*this, v, 1.0, n); });
 }
 
-void TVec::Sub(const TVec& v) {
-    AddScaledOnDevice(*this, v, -1.0);
+DEVICE_OPERATION void TVec::Sub(const TVec& v) {
+    WithLength(FLength, [&](auto n) { AddScaledOnDevice(*this, v, -1.0, n); });
 }
+
+namespace {
+
+// Self := a * Self on the device. Inlined into Scale and Zero, so Zero's scaling by 0.0 takes
+// the library's zero path without testing for it.
+inline void ScaleOnDevice(TVec& self, double a, int n) {
+    CuAlloc(n, kDoubleSize, DevVecA);
+    devlib::cublasSetVector(n, kDoubleSize, self.Data(), 1, DevVecA, 1);
+    CuDscal(n, a, DevVecA, 1);
+    devlib::cublasGetVector(n, kDoubleSize, DevVecA, 1, self.Data(), 1);
+    CuFree(DevVecA);
+}
+
+} // namespace
 
 DEVICE_OPERATION void TVec::Scale(double a) {
-    const int n = FLength;
-    CuAlloc(n, kDoubleSize, DevVecA);
-    devlib::cublasSetVector(n, kDoubleSize, FValues.data(), 1, DevVecA, 1);
-    CuDscal(n, a, DevVecA, 1);
-    devlib::cublasGetVector(n, kDoubleSize, DevVecA, 1, FValues.data(), 1);
-    CuFree(DevVecA);
+    WithLength(FLength, [&](auto n) { ScaleOnDevice(*this, a, n); });
 }
 
 // The elements become what the device's scaling by 0.0 gives (exact zeros, NaN included);
 // the host writes no zeros itself.
-void TVec::Zero() {
-    Scale(0.0);
+DEVICE_OPERATION void TVec::Zero() {
+    WithLength(FLength, [&](auto n) { ScaleOnDevice(*this, 0.0, n); });
 }
 
 DEVICE_OPERATION double TVec::Norm2() const {
-    const int n = FLength;
-    CuAlloc(n, kDoubleSize, DevVecA);
-    devlib::cublasSetVector(n, kDoubleSize, FValues.data(), 1, DevVecA, 1);
-    const double norm = CuDnrm2(n, DevVecA, 1);
-    CuFree(DevVecA);
-    return norm;
+    return WithLength(FLength, [&](auto length) {
+        const int n = length;
+        CuAlloc(n, kDoubleSize, DevVecA);
+        devlib::cublasSetVector(n, kDoubleSize, FValues.data(), 1, DevVecA, 1);
+        const double norm = CuDnrm2(n, DevVecA, 1);
+        CuFree(DevVecA);
+        return norm;
+    });
 }
 
 // Not an assignment: Self keeps its length and takes the first elements of src. The values

@@ -173,23 +173,87 @@ constexpr std::ptrdiff_t FirstIndex(int n, int inc) noexcept {
 }
 
 // Contiguous transfers of doubles up to this many elements take the element-by-element path.
-constexpr int kShortTransfer = 64;
+constexpr int kShortTransfer = 16;
 
-// Copies n contiguous doubles one 8-byte element at a time (as bit patterns, so NaN payloads
-// are kept), first to last. The engine moves a few doubles at a time, and most of them were
-// stored one by one just before (by a BLAS loop or the host). A block copy would read them
-// with wider loads, which cannot take their data from the pending single-element stores and
-// wait until those reach the cache; element-sized loads are forwarded at once. The empty asm
-// makes each value opaque, so the compiler neither turns the loop into a block-copy call nor
-// merges elements into vector moves.
+// Moves one double. Loads and stores of doubles move the bit pattern unchanged (NaN payloads
+// included). The empty asm makes the value opaque (see CopyDoubles).
+inline void MoveDouble(double* to, const double* from) noexcept {
+    double value = *from;
+    asm("" : "+x"(value));
+    *to = value;
+}
+
+// Copies n contiguous doubles one element at a time, first to last. The engine moves a few doubles
+// at a time, and most of them were stored one by one just before (by a BLAS loop or the host). A
+// block copy would read them with wider loads, which cannot take their data from the pending
+// single-element stores and wait until those reach the cache; element-sized loads are forwarded at
+// once. The empty asm makes each value opaque, so the compiler neither turns the loop into a
+// block-copy call nor merges elements into vector moves. Up to kShortTransfer elements the copy is
+// unrolled: it enters a straight run of moves at the element count and moves element n - k at step
+// k, first to last, with no loop counter.
 inline void CopyDoubles(void* dst, const void* src, int n) noexcept {
-    const auto* from = static_cast<const unsigned char*>(src);
-    auto* to = static_cast<unsigned char*>(dst);
-    for (int i = 0; i < n; ++i) {
-        std::uint64_t bits;
-        std::memcpy(&bits, from + i * sizeof(bits), sizeof(bits));
-        asm("" : "+r"(bits));
-        std::memcpy(to + i * sizeof(bits), &bits, sizeof(bits));
+    const auto* from = static_cast<const double*>(src);
+    auto* to = static_cast<double*>(dst);
+    if (n > kShortTransfer) {
+        for (int i = 0; i < n; ++i)
+            MoveDouble(to + i, from + i);
+        return;
+    }
+    const double* fromEnd = from + n;
+    double* toEnd = to + n;
+    const auto step = [&](std::ptrdiff_t k) { MoveDouble(toEnd - k, fromEnd - k); };
+    static_assert(kShortTransfer == 16, "the run of moves below has kShortTransfer steps");
+    switch (n) {
+    case 16:
+        step(16);
+        [[fallthrough]];
+    case 15:
+        step(15);
+        [[fallthrough]];
+    case 14:
+        step(14);
+        [[fallthrough]];
+    case 13:
+        step(13);
+        [[fallthrough]];
+    case 12:
+        step(12);
+        [[fallthrough]];
+    case 11:
+        step(11);
+        [[fallthrough]];
+    case 10:
+        step(10);
+        [[fallthrough]];
+    case 9:
+        step(9);
+        [[fallthrough]];
+    case 8:
+        step(8);
+        [[fallthrough]];
+    case 7:
+        step(7);
+        [[fallthrough]];
+    case 6:
+        step(6);
+        [[fallthrough]];
+    case 5:
+        step(5);
+        [[fallthrough]];
+    case 4:
+        step(4);
+        [[fallthrough]];
+    case 3:
+        step(3);
+        [[fallthrough]];
+    case 2:
+        step(2);
+        [[fallthrough]];
+    case 1:
+        step(1);
+        [[fallthrough]];
+    default:
+        break;
     }
 }
 
