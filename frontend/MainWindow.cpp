@@ -64,12 +64,12 @@ class TChartPlotter final : public TRunObserver {
 
     void SeriesCleared() override {
         for (auto& points : FPoints)
-            points.clear(); // keeps the capacity of the previous run
+            points.clear(); // keeps the capacity of the previous run, without copying its points
         FCleared = true;
     }
 
     void PointAppended(int series, double time, double value) override {
-        FPoints[static_cast<std::size_t>(series)].emplace_back(time, value);
+        FPoints[static_cast<std::size_t>(series)].emplaceBack(time, value);
     }
 
     // The bar repaints at once on every setValue, even an unchanged one: set it only on a
@@ -486,14 +486,16 @@ void TMainWindow::Button1Click() {
 }
 
 // Every change of a series' points or of an axis range recomputes the drawn geometry of all
-// points concerned at once: so the series are emptied first, the axes set while they hold
-// nothing, and each series then computes its geometry once, when it receives its points.
+// points concerned at once (including a stroked outline, which is most of the hand-over's
+// cost, and which Qt Charts computes even for a hidden series): so the series are emptied
+// first, the axes set while they hold nothing, and each series then computes its geometry
+// once, when it receives its points. The series share the run's lists instead of copying them.
 void TMainWindow::ShowPoints(const TRunPoints& points) {
     for (QLineSeries* series : FSeries)
         series->clear();
     FitAxesToData(points);
     for (std::size_t i = 0; i < FSeries.size(); ++i)
-        FSeries[i]->replace(QList<QPointF>(points[i].begin(), points[i].end()));
+        FSeries[i]->replace(points[i]);
 }
 
 // Qt Charts axes do not follow the data: after a run both are set to the range of the points,
