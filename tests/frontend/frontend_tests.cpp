@@ -30,6 +30,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -75,6 +76,11 @@ const TProgram Tavorin{"Tavorin",
 
 std::string ProgramName(const testing::TestParamInfo<TProgram>& info) {
     return info.param.Name;
+}
+
+// Test listings and failure messages show a program by its name, not by its bytes.
+void PrintTo(const TProgram& program, std::ostream* os) {
+    *os << program.Name;
 }
 
 // Records what a run reports, for comparison with what the window shows.
