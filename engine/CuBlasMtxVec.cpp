@@ -211,8 +211,9 @@ double ReadElement(const double* deviceAddress) {
 
 } // namespace
 
-DEVICE_OPERATION void CuLUSolve(const TMtx& A, const TVec& B, TVec& X) {
-    const int n = A.Rows();
+namespace {
+
+inline void LUSolveOnDevice(const TMtx& A, const TVec& B, TVec& X, int n) {
     assert(B.Length() >= n && X.Length() >= n);
     const std::ptrdiff_t ld = n;
     // Element (i, j) of the matrix copy and element i of the right-hand side copy.
@@ -267,6 +268,12 @@ DEVICE_OPERATION void CuLUSolve(const TMtx& A, const TVec& B, TVec& X) {
                        devlib::cudaMemcpyDeviceToHost);
     CuFree(DevMat);
     CuFree(DevRhs);
+}
+
+} // namespace
+
+DEVICE_OPERATION void CuLUSolve(const TMtx& A, const TVec& B, TVec& X) {
+    WithLength(A.Rows(), [&](auto n) { LUSolveOnDevice(A, B, X, n); });
 }
 
 // ---- device library session ----
