@@ -259,6 +259,7 @@ inline void CopyDoubles(void* dst, const void* src, int n) noexcept {
 
 // Writes n exact zeros (+0.0), one element at a time, for the reason given at CopyDoubles.
 inline void ZeroDoubles(double* x, int n) noexcept {
+#pragma GCC unroll 8
     for (int i = 0; i < n; ++i) {
         double zero = 0.0;
         asm("" : "+x"(zero));
@@ -307,6 +308,7 @@ constexpr double kSmallestSafeSumOfSquares =
 // gives NaN, otherwise an infinite element gives infinity.
 double EuclideanNorm(int n, const double* x, int incx) noexcept {
     double sumOfSquares = 0.0;
+#pragma GCC unroll 8
     for (int i = 0; i < n; ++i) {
         const double xi = x[static_cast<std::ptrdiff_t>(i) * incx];
         sumOfSquares += xi * xi;
@@ -412,6 +414,10 @@ cublasStatus_t cublasGetVector(int n, int elemSize, const void* devSrc, int incx
 
 // ---- BLAS ----
 
+// The contiguous loops over the elements carry `#pragma GCC unroll 8`: the vector operations
+// are compiled apart for each length up to 8 with these calls inlined, and an unrolled loop of
+// constant length becomes straight code without a loop counter.
+
 cublasStatus_t cublasDnrm2_v2(cublasHandle_t handle, int n, const double* x, int incx,
                               double* result) noexcept {
     if (handle != &theContext)
@@ -449,6 +455,7 @@ cublasStatus_t cublasDscal_v2(cublasHandle_t handle, int n, const double* alpha,
         for (int i = 0; i < n; ++i)
             x[static_cast<std::ptrdiff_t>(i) * incx] = 0.0;
     } else {
+#pragma GCC unroll 8
         for (int i = 0; i < n; ++i)
             x[static_cast<std::ptrdiff_t>(i) * incx] *= a;
     }
@@ -469,6 +476,7 @@ cublasStatus_t cublasDaxpy_v2(cublasHandle_t handle, int n, const double* alpha,
     if (a == 0.0) // the reference routine leaves y untouched for alpha = 0
         return CUBLAS_STATUS_SUCCESS;
     if (incx == 1 && incy == 1) {
+#pragma GCC unroll 8
         for (int i = 0; i < n; ++i)
             y[i] = y[i] + a * x[i];
         return CUBLAS_STATUS_SUCCESS;
