@@ -64,12 +64,12 @@ class TChartPlotter final : public TRunObserver {
 
     void SeriesCleared() override {
         for (auto& points : FPoints)
-            points.clear(); // keeps the capacity of the previous run, without copying its points
+            points.clear(); // keeps the capacity of the previous run
         FCleared = true;
     }
 
     void PointAppended(int series, double time, double value) override {
-        FPoints[static_cast<std::size_t>(series)].emplaceBack(time, value);
+        FPoints[static_cast<std::size_t>(series)].emplace_back(time, value);
     }
 
     // The bar repaints at once on every setValue, even an unchanged one: set it only on a
@@ -486,16 +486,18 @@ void TMainWindow::Button1Click() {
 }
 
 // Every change of a series' points or of an axis range recomputes the drawn geometry of all
-// points concerned at once (including a stroked outline, which is most of the hand-over's
-// cost, and which Qt Charts computes even for a hidden series): so the series are emptied
-// first, the axes set while they hold nothing, and each series then computes its geometry
-// once, when it receives its points. The series share the run's lists instead of copying them.
+// points concerned at once: so the series are emptied first, the axes set while they hold
+// nothing, and each series then computes its geometry once, when it receives its points. That
+// geometry includes a stroked outline of the whole line, most of the hand-over's cost; Qt
+// Charts computes it also for a hidden series, so hiding the series during the hand-over
+// would not save it. The points are collected in vectors because appending to them is about
+// half as costly as appending to a QList, more than the one copy made here.
 void TMainWindow::ShowPoints(const TRunPoints& points) {
     for (QLineSeries* series : FSeries)
         series->clear();
     FitAxesToData(points);
     for (std::size_t i = 0; i < FSeries.size(); ++i)
-        FSeries[i]->replace(points[i]);
+        FSeries[i]->replace(QList<QPointF>(points[i].begin(), points[i].end()));
 }
 
 // Qt Charts axes do not follow the data: after a run both are set to the range of the points,

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QChart;
 class QChartView;
@@ -55,9 +56,8 @@ class TMainWindow : public QWidget {
     static constexpr int ClientWidth = 1178;
     static constexpr int ClientHeight = 578;
     static constexpr int SeriesCount = 6;
-    // The points of one run, one list a series, as (time, value). The series receive these
-    // lists themselves (implicitly shared), so handing them over copies no point.
-    using TRunPoints = std::array<QList<QPointF>, SeriesCount>;
+    // The points of one run, one vector a series, as (time, value).
+    using TRunPoints = std::array<std::vector<QPointF>, SeriesCount>;
 
     explicit TMainWindow(TMainWindowConfig config, QWidget* parent = nullptr);
     ~TMainWindow() override;
@@ -103,9 +103,8 @@ class TMainWindow : public QWidget {
     QValueAxis* FBottomAxis = nullptr;
     QValueAxis* FLeftAxis = nullptr;
     std::array<QLineSeries*, SeriesCount> FSeries{};
-    // Collects a run's points. The lists stay shared with the series after a run; clearing
-    // them for the next run gives each a fresh buffer of the same capacity, so a run of similar
-    // length grows none of them while it runs.
+    // Collects a run's points; kept between runs so that a run of similar length allocates
+    // nothing while it runs.
     TRunPoints FRunPoints;
 
     QLineEdit* Edit1 = nullptr;           // step
