@@ -1,5 +1,6 @@
 // Laws of the circuit elements and transistor models: each Evaluate reads its terminals from the
-// unknowns (or their derivatives, or the time) and stores its current or source value.
+// unknowns (or their derivatives, or the time) and stores its current or source value. The laws
+// of the two-terminal elements and sine sources are inline in Components.h.
 #include "Components.h"
 
 #include <cmath>
@@ -12,21 +13,7 @@ inline double NodeValue(const TVec& V, int Node) {
     return Node == GroundNode ? 0.0 : V.GetValue(Node);
 }
 
-// V(A) - V(B), leaving out a grounded terminal's term.
-inline double Between(const TVec& V, int A, int B) {
-    double Result = 0.0;
-    if (A != GroundNode)
-        Result = V.GetValue(A);
-    if (B != GroundNode)
-        Result -= V.GetValue(B);
-    return Result;
-}
-
-// Argument of the sine sources, grouped as ((2 * pi) * f) * t so that every build rounds the
-// same way.
-inline double SineArgument(double Frequency, double T) {
-    return ((2.0 * std::numbers::pi) * Frequency) * T;
-}
+using elementlaw::Between;
 
 // Parameters shared by the junction laws of the transport-model transistors.
 struct TJunctionWindow {
@@ -76,60 +63,20 @@ double TotalCapacitance(const TJunctionWindow& W, double V, double Tau, double C
 TResistor::TResistor(int A, int B, double Resistance)
     : FNodeA(A - 1), FNodeB(B - 1), FResistance(Resistance) {}
 
-void TResistor::Evaluate(const TVec& X, const TVec&, double) {
-    FVoltageDrop = Between(X, FNodeA, FNodeB);
-    // A zero or NaN resistance would give an infinite or NaN current; a tiny resistance stands
-    // in for a short.
-    if (FResistance == 0.0 || std::isnan(FResistance))
-        FCurrent = FVoltageDrop / 1e-7;
-    else
-        FCurrent = FVoltageDrop / FResistance;
-}
-
 TCapacitor::TCapacitor(int A, int B, double Capacitance)
     : FNodeA(A - 1), FNodeB(B - 1), FCapacitance(Capacitance) {}
-
-void TCapacitor::Evaluate(const TVec&, const TVec& XP, double) {
-    FVoltageDot = Between(XP, FNodeA, FNodeB);
-    FCurrent = FCapacitance * FVoltageDot;
-}
 
 TDiodeModelica::TDiodeModelica(int A, int B)
     : FNodeA(A - 1), FNodeB(B - 1), FIds(1e-6), FVt(0.04), FMaxexp(15.0), FR(1e8) {}
 
-void TDiodeModelica::Evaluate(const TVec& X, const TVec&, double) {
-    const double V = Between(X, FNodeA, FNodeB);
-    const double Ratio = V / FVt;
-    // Above the knee the exponential is continued by its tangent (equal value and slope).
-    if (Ratio > FMaxexp)
-        FCurrent = FIds * (std::exp(FMaxexp) * (Ratio + 1.0 - FMaxexp) - 1.0) + V / FR;
-    else
-        FCurrent = FIds * (std::exp(Ratio) - 1.0) + V / FR;
-}
-
 TDiodeZener::TDiodeZener(int A, int B, double Vz)
     : FNodeA(A - 1), FNodeB(B - 1), FVz(Vz), FG(5.0) {}
-
-void TDiodeZener::Evaluate(const TVec& X, const TVec&, double) {
-    const double V = Between(X, FNodeA, FNodeB);
-    // G * max(v - Vz, 0) written without a branch.
-    FCurrent = (std::fabs(V - FVz) + V - FVz) * (0.5 * FG);
-}
 
 TVSinSource::TVSinSource(int A, int B, double Amplitude, double Frequency)
     : FNodeA(A - 1), FNodeB(B - 1), FAmplitude(Amplitude), FFrequency(Frequency) {}
 
-void TVSinSource::Evaluate(const TVec&, const TVec&, double T) {
-    FVoltage = FAmplitude * std::sin(SineArgument(FFrequency, T));
-}
-
 TVABSSinSource::TVABSSinSource(int A, int B, double Amplitude, double Frequency)
     : FNodeA(A - 1), FNodeB(B - 1), FAmplitude(Amplitude), FFrequency(Frequency) {}
-
-void TVABSSinSource::Evaluate(const TVec&, const TVec&, double T) {
-    // The absolute value is of the sine alone: a negative amplitude gives a negative wave.
-    FVoltage = FAmplitude * std::fabs(std::sin(SineArgument(FFrequency, T)));
-}
 
 TDCVSource::TDCVSource(int A, int B, double Voltage)
     : FNodeA(A - 1), FNodeB(B - 1), FValue(Voltage) {}

@@ -22,6 +22,9 @@
 
 #include "CuBlasMtxVec.h"
 
+#include <cmath>
+#include <numbers>
+
 // Zero-based index of the ground node.
 constexpr int GroundNode = -1;
 
@@ -477,3 +480,68 @@ class TBJTPWLNPN : public TElement {
     double FIC = 0.0;
     double FIE = 0.0;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Laws of the two-terminal elements and sine sources, defined here so that the equation system
+// can take them inline when an element is exactly of its class.
+// ---------------------------------------------------------------------------------------------
+
+namespace elementlaw {
+
+// V(A) - V(B), leaving out a grounded terminal's term.
+inline double Between(const TVec& V, int A, int B) {
+    double Result = 0.0;
+    if (A != GroundNode)
+        Result = V.GetValue(A);
+    if (B != GroundNode)
+        Result -= V.GetValue(B);
+    return Result;
+}
+
+// Argument of the sine sources, grouped as ((2 * pi) * f) * t so that every build rounds the
+// same way.
+inline double SineArgument(double Frequency, double T) {
+    return ((2.0 * std::numbers::pi) * Frequency) * T;
+}
+
+} // namespace elementlaw
+
+inline void TResistor::Evaluate(const TVec& X, const TVec&, double) {
+    FVoltageDrop = elementlaw::Between(X, FNodeA, FNodeB);
+    // A zero or NaN resistance would give an infinite or NaN current; a tiny resistance stands
+    // in for a short.
+    if (FResistance == 0.0 || std::isnan(FResistance))
+        FCurrent = FVoltageDrop / 1e-7;
+    else
+        FCurrent = FVoltageDrop / FResistance;
+}
+
+inline void TCapacitor::Evaluate(const TVec&, const TVec& XP, double) {
+    FVoltageDot = elementlaw::Between(XP, FNodeA, FNodeB);
+    FCurrent = FCapacitance * FVoltageDot;
+}
+
+inline void TDiodeModelica::Evaluate(const TVec& X, const TVec&, double) {
+    const double V = elementlaw::Between(X, FNodeA, FNodeB);
+    const double Ratio = V / FVt;
+    // Above the knee the exponential is continued by its tangent (equal value and slope).
+    if (Ratio > FMaxexp)
+        FCurrent = FIds * (std::exp(FMaxexp) * (Ratio + 1.0 - FMaxexp) - 1.0) + V / FR;
+    else
+        FCurrent = FIds * (std::exp(Ratio) - 1.0) + V / FR;
+}
+
+inline void TDiodeZener::Evaluate(const TVec& X, const TVec&, double) {
+    const double V = elementlaw::Between(X, FNodeA, FNodeB);
+    // G * max(v - Vz, 0) written without a branch.
+    FCurrent = (std::fabs(V - FVz) + V - FVz) * (0.5 * FG);
+}
+
+inline void TVSinSource::Evaluate(const TVec&, const TVec&, double T) {
+    FVoltage = FAmplitude * std::sin(elementlaw::SineArgument(FFrequency, T));
+}
+
+inline void TVABSSinSource::Evaluate(const TVec&, const TVec&, double T) {
+    // The absolute value is of the sine alone: a negative amplitude gives a negative wave.
+    FVoltage = FAmplitude * std::fabs(std::sin(elementlaw::SineArgument(FFrequency, T)));
+}

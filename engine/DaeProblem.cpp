@@ -2,6 +2,7 @@
 #include "DaeProblem.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -64,6 +65,58 @@ inline void StampTransistor(double* f, const TTransistor& q, bool emitterOut) {
     }
 }
 
+// Evaluates E, whose kind names the library class TLibraryElement, and returns it as that
+// class. An element exactly of that class has its law called directly (inline for the simple
+// elements); one of a derived class goes through the virtual call, which may be overridden.
+template <class TLibraryElement>
+inline const TLibraryElement& Evaluated(TElement* E, bool exactClass, const TVec& X, const TVec& XP,
+                                        double T) {
+    auto& e = static_cast<TLibraryElement&>(*E);
+    if (exactClass)
+        e.TLibraryElement::Evaluate(X, XP, T);
+    else
+        E->Evaluate(X, XP, T);
+    return e;
+}
+
+// Whether E is exactly of the library class its kind names.
+bool IsExactClass(const TElement& E, TElementKind kind) {
+    const std::type_info& type = typeid(E);
+    switch (kind) {
+    case TElementKind::Resistor:
+        return type == typeid(TResistor);
+    case TElementKind::Capacitor:
+        return type == typeid(TCapacitor);
+    case TElementKind::DiodeModelica:
+        return type == typeid(TDiodeModelica);
+    case TElementKind::DiodeZener:
+        return type == typeid(TDiodeZener);
+    case TElementKind::VSinSource:
+        return type == typeid(TVSinSource);
+    case TElementKind::VABSSinSource:
+        return type == typeid(TVABSSinSource);
+    case TElementKind::DCVSource:
+        return type == typeid(TDCVSource);
+    case TElementKind::DCISource:
+        return type == typeid(TDCISource);
+    case TElementKind::VCT:
+        return type == typeid(TVCT);
+    case TElementKind::VVT:
+        return type == typeid(TVVT);
+    case TElementKind::BJTEMNPN:
+        return type == typeid(TBJTEMNPN);
+    case TElementKind::BJTNPN:
+        return type == typeid(TBJTNPN);
+    case TElementKind::BJTPNP:
+        return type == typeid(TBJTPNP);
+    case TElementKind::BJTPWLNPN:
+        return type == typeid(TBJTPWLNPN);
+    case TElementKind::Other:
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 TDaeProblem::TDaeProblem() {
@@ -75,7 +128,7 @@ TDaeProblem::~TDaeProblem() = default;
 
 void TDaeProblem::AddElement(TElement* E) {
     const TElementKind kind = E->Kind();
-    FElements.push_back({E, kind});
+    FElements.push_back({E, kind, IsExactClass(*E, kind)});
 
     switch (kind) {
     case TElementKind::Resistor: {
@@ -170,34 +223,34 @@ void TDaeProblem::EvalResidual(const TVec& X, const TVec& XP, double T) {
     double* f = FResidual.Data();
     const double* x = X.Data();
     int k = 0; // voltage sources met so far; the k-th owns branch row FMaxNode + k
-    for (std::size_t i = 0; i < FElements.size(); ++i) {
-        TElement* E = FElements[i].Element;
-        E->Evaluate(X, XP, T);
-
-        switch (FElements[i].Kind) {
+    for (const TEntry& entry : FElements) {
+        // Each element is evaluated, then stamped, before the next one.
+        TElement* E = entry.Element;
+        const bool exact = entry.ExactClass;
+        switch (entry.Kind) {
         case TElementKind::Resistor: {
-            const auto& e = static_cast<const TResistor&>(*E);
+            const auto& e = Evaluated<TResistor>(E, exact, X, XP, T);
             StampCurrent(f, e.GetNodeA(), e.GetNodeB(), e.GetCurrent());
             break;
         }
         case TElementKind::Capacitor: {
-            const auto& e = static_cast<const TCapacitor&>(*E);
+            const auto& e = Evaluated<TCapacitor>(E, exact, X, XP, T);
             StampCurrent(f, e.GetNodeA(), e.GetNodeB(), e.GetCurrent());
             break;
         }
         case TElementKind::DiodeModelica: {
-            const auto& e = static_cast<const TDiodeModelica&>(*E);
+            const auto& e = Evaluated<TDiodeModelica>(E, exact, X, XP, T);
             StampCurrent(f, e.GetNodeA(), e.GetNodeB(), e.GetCurrent());
             break;
         }
         case TElementKind::DiodeZener: {
-            const auto& e = static_cast<const TDiodeZener&>(*E);
+            const auto& e = Evaluated<TDiodeZener>(E, exact, X, XP, T);
             StampCurrent(f, e.GetNodeA(), e.GetNodeB(), e.GetCurrent());
             break;
         }
         case TElementKind::DCISource: {
             // Delivers its value into A: the opposite orientation of the two-terminal currents.
-            const auto& e = static_cast<const TDCISource&>(*E);
+            const auto& e = Evaluated<TDCISource>(E, exact, X, XP, T);
             if (e.GetNodeA() != GroundNode)
                 f[e.GetNodeA()] -= e.GetSourceValue();
             if (e.GetNodeB() != GroundNode)
@@ -205,47 +258,48 @@ void TDaeProblem::EvalResidual(const TVec& X, const TVec& XP, double T) {
             break;
         }
         case TElementKind::VCT: {
-            const auto& e = static_cast<const TVCT&>(*E);
+            const auto& e = Evaluated<TVCT>(E, exact, X, XP, T);
             StampCurrent(f, e.GetNodeO1(), e.GetNodeO2(), e.GetCurrent());
             break;
         }
         case TElementKind::DCVSource: {
-            const auto& e = static_cast<const TDCVSource&>(*E);
+            const auto& e = Evaluated<TDCVSource>(E, exact, X, XP, T);
             ++k;
             StampVoltageSource(f, x, e.GetNodeA(), e.GetNodeB(), FMaxNode + k, e.GetSourceValue());
             break;
         }
         case TElementKind::VSinSource: {
-            const auto& e = static_cast<const TVSinSource&>(*E);
+            const auto& e = Evaluated<TVSinSource>(E, exact, X, XP, T);
             ++k;
             StampVoltageSource(f, x, e.GetNodeA(), e.GetNodeB(), FMaxNode + k, e.GetVoltage());
             break;
         }
         case TElementKind::VABSSinSource: {
-            const auto& e = static_cast<const TVABSSinSource&>(*E);
+            const auto& e = Evaluated<TVABSSinSource>(E, exact, X, XP, T);
             ++k;
             StampVoltageSource(f, x, e.GetNodeA(), e.GetNodeB(), FMaxNode + k, e.GetVoltage());
             break;
         }
         case TElementKind::VVT: {
-            const auto& e = static_cast<const TVVT&>(*E);
+            const auto& e = Evaluated<TVVT>(E, exact, X, XP, T);
             ++k;
             StampVoltageSource(f, x, e.GetNodeO1(), e.GetNodeO2(), FMaxNode + k, e.GetVoltage());
             break;
         }
         case TElementKind::BJTEMNPN:
-            StampTransistor(f, static_cast<const TBJTEMNPN&>(*E), true);
+            StampTransistor(f, Evaluated<TBJTEMNPN>(E, exact, X, XP, T), true);
             break;
         case TElementKind::BJTPWLNPN:
-            StampTransistor(f, static_cast<const TBJTPWLNPN&>(*E), true);
+            StampTransistor(f, Evaluated<TBJTPWLNPN>(E, exact, X, XP, T), true);
             break;
         case TElementKind::BJTNPN:
-            StampTransistor(f, static_cast<const TBJTNPN&>(*E), false);
+            StampTransistor(f, Evaluated<TBJTNPN>(E, exact, X, XP, T), false);
             break;
         case TElementKind::BJTPNP:
-            StampTransistor(f, static_cast<const TBJTPNP&>(*E), false);
+            StampTransistor(f, Evaluated<TBJTPNP>(E, exact, X, XP, T), false);
             break;
         case TElementKind::Other:
+            E->Evaluate(X, XP, T);
             break;
         }
     }

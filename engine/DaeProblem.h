@@ -46,10 +46,13 @@ class TDaeProblem {
     int FSystemSize = 0;
     TVec FResidual;
     // An element with its stamp kind, told once when it is added (an element's kind is that of
-    // its class and never changes).
+    // its class and never changes), and whether it is exactly of the library class its kind
+    // names (not of a class derived from it), so that its law can be called without the
+    // virtual dispatch.
     struct TEntry {
         TElement* Element;
         TElementKind Kind;
+        bool ExactClass;
     };
     std::vector<TEntry> FElements;
 };

@@ -152,6 +152,32 @@ TEST(EquationSystem, ElementOfAnUnknownKindIsEvaluatedButAddsNothing) {
     EXPECT_EQ(extra.Evaluations, 1);
 }
 
+// A class derived from a library element may give it a law of its own: the system stamps the
+// element by its kind, with the results of the derived class's Evaluate.
+TEST(EquationSystem, ElementOfADerivedClassIsStampedWithItsOwnLaw) {
+    // A resistor that sees every node at 0 V: it carries no current.
+    class TOpenResistor : public TResistor {
+      public:
+        using TResistor::TResistor;
+        void Evaluate(const TVec& X, const TVec& XP, double T) override {
+            ++Evaluations;
+            TVec grounded;
+            grounded.SetLength(X.Length());
+            TResistor::Evaluate(grounded, XP, T);
+        }
+        int Evaluations = 0;
+    };
+    TResistor plain(1, 0, 2.0);
+    TOpenResistor open(1, 0, 2.0);
+    TDaeProblem withPlain, withOpen;
+    withPlain.AddElement(&plain);
+    withOpen.AddElement(&open);
+
+    EXPECT_EQ(ResidualAt(withPlain, {3.0}, {0.0}), std::vector<double>{1.5});
+    EXPECT_EQ(ResidualAt(withOpen, {3.0}, {0.0}), std::vector<double>{0.0});
+    EXPECT_EQ(open.Evaluations, 1);
+}
+
 // The current source delivers into its first node; the voltage-controlled current source draws
 // from its first output node.
 TEST(EquationSystem, CurrentSourcesAreOrientedOppositely) {
