@@ -153,20 +153,6 @@ DEVICE_OPERATION double TVec::Norm2() const {
     });
 }
 
-// Not an assignment: Self keeps its length and takes the first elements of src. The values
-// are copied into Self's own array (reused, so a run allocates nothing here), which shares no
-// storage with src. A source shorter than Self leaves the elements past its end 0.0, so the
-// array always holds as many elements as the length says.
-void TVec::CopyFrom(const TVec& src) {
-    if (&src == this)
-        return;
-    const std::size_t n = FValues.size();
-    const std::size_t taken = std::min(n, src.FValues.size());
-    CopyElements(FValues.data(), src.FValues.data(), taken);
-    if (taken < n)
-        std::fill(FValues.begin() + static_cast<std::ptrdiff_t>(taken), FValues.end(), 0.0);
-}
-
 // ---- TMtx ----
 
 void TMtx::SetSize(int rows, int cols) {

@@ -19,11 +19,11 @@ class TVec {
     double GetValue(int i) const { return FValues[static_cast<std::size_t>(i)]; }
     void SetValue(int i, double v) { FValues[static_cast<std::size_t>(i)] = v; }
 
-    void Add(const TVec& v);   // Self := Self + V on the device
-    void Sub(const TVec& v);   // Self := Self - V on the device
-    void Scale(double a);      // Self := a * Self on the device
-    void Zero();               // Self := 0.0 * Self on the device
-    double Norm2() const;      // Euclidean norm, computed on the device
+    void Add(const TVec& v);        // Self := Self + V on the device
+    void Sub(const TVec& v);        // Self := Self - V on the device
+    void Scale(double a);           // Self := a * Self on the device
+    void Zero();                    // Self := 0.0 * Self on the device
+    double Norm2() const;           // Euclidean norm, computed on the device
     void CopyFrom(const TVec& src); // keeps its own length, takes src's first elements
 
     const double* Data() const { return FValues.data(); }
@@ -33,6 +33,30 @@ class TVec {
     int FLength = 0;
     std::vector<double> FValues;
 };
+
+// Not an assignment: Self keeps its length and takes the first elements of src. The values
+// are copied into Self's own array (reused, so a run allocates nothing here), which shares no
+// storage with src. A source shorter than Self leaves the elements past its end 0.0, so the
+// array always holds as many elements as the length says. Inline: the solver copies vectors
+// between almost all of its device operations.
+inline void TVec::CopyFrom(const TVec& src) {
+    if (&src == this)
+        return;
+    const int taken = src.FLength < FLength ? src.FLength : FLength;
+    double* to = FValues.data();
+    const double* from = src.FValues.data();
+    // One element at a time: the values were mostly stored one by one just before, and a block
+    // copy would read them with wider loads, which wait for those stores to reach the cache
+    // instead of taking their data directly. The empty asm keeps the compiler from turning the
+    // loop into a block-copy call or vector moves.
+    for (int i = 0; i < taken; ++i) {
+        double value = from[i];
+        asm("" : "+x"(value));
+        to[i] = value;
+    }
+    for (int i = taken; i < FLength; ++i)
+        to[i] = 0.0;
+}
 
 // A matrix of doubles in host memory, column-major; element (i, j) at i + Rows * j.
 class TMtx {
