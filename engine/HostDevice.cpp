@@ -414,9 +414,9 @@ cublasStatus_t cublasGetVector(int n, int elemSize, const void* devSrc, int incx
 
 // ---- BLAS ----
 
-// The contiguous loops over the elements carry `#pragma GCC unroll 8`: the vector operations
-// are compiled apart for each length up to 8 with these calls inlined, and an unrolled loop of
-// constant length becomes straight code without a loop counter.
+// The loops over the elements carry `#pragma GCC unroll 8`: the vector operations and the LU
+// solve are compiled apart for each length up to 8 with these calls inlined, and an unrolled
+// loop of constant length becomes straight code without a loop counter.
 
 cublasStatus_t cublasDnrm2_v2(cublasHandle_t handle, int n, const double* x, int incx,
                               double* result) noexcept {
@@ -498,6 +498,7 @@ cublasStatus_t cublasDswap_v2(cublasHandle_t handle, int n, double* x, int incx,
         return CUBLAS_STATUS_MAPPING_ERROR;
     std::ptrdiff_t ix = FirstIndex(n, incx);
     std::ptrdiff_t iy = FirstIndex(n, incy);
+#pragma GCC unroll 8
     for (int i = 0; i < n; ++i, ix += incx, iy += incy)
         std::swap(x[ix], y[iy]);
     return CUBLAS_STATUS_SUCCESS;
@@ -519,6 +520,7 @@ cublasStatus_t cublasIdamax_v2(cublasHandle_t handle, int n, const double* x, in
     // wins (and a NaN, which compares false, is never taken after the first element).
     int position = 1;
     double largest = std::fabs(x[0]);
+#pragma GCC unroll 8
     for (int i = 1; i < n; ++i) {
         const double magnitude = std::fabs(x[static_cast<std::ptrdiff_t>(i) * incx]);
         if (magnitude > largest) {
@@ -548,10 +550,12 @@ cublasStatus_t cublasDger_v2(cublasHandle_t handle, int m, int n, const double* 
     // shows in the result instead of being skipped.
     const std::ptrdiff_t firstX = FirstIndex(m, incx);
     std::ptrdiff_t jy = FirstIndex(n, incy);
+#pragma GCC unroll 8
     for (int j = 0; j < n; ++j, jy += incy) {
         const double factor = a * y[jy];
         double* column = A + static_cast<std::ptrdiff_t>(j) * lda;
         std::ptrdiff_t ix = firstX;
+#pragma GCC unroll 8
         for (int i = 0; i < m; ++i, ix += incx)
             column[i] = column[i] + x[ix] * factor;
     }
