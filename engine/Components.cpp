@@ -33,7 +33,7 @@ double WindowedDiodeCurrent(const TJunctionWindow& W, double V, double G) {
         return W.Is * (W.ExMin * (X - W.EMin + 1.0) - 1.0) + V * G;
     if (X > W.EMax)
         return W.Is * (W.ExMax * (X - W.EMax + 1.0) - 1.0) + V * G;
-    return W.Is * (std::exp(X) - 1.0) + V * G;
+    return W.Is * (elementlaw::Exp(X) - 1.0) + V * G;
 }
 
 // Depletion capacitance: linear for forward bias, the power law at zero and reverse bias.
@@ -51,7 +51,7 @@ double TotalCapacitance(const TJunctionWindow& W, double V, double Tau, double C
         return K * W.ExMin * (X - W.EMin + 1.0) + Cap;
     if (X > W.EMax)
         return K * W.ExMax * (X - W.EMax + 1.0) + Cap;
-    return K * std::exp(X) + Cap;
+    return K * elementlaw::Exp(X) + Cap;
 }
 
 } // namespace
@@ -124,8 +124,8 @@ double TBJTEMNPN::JunctionCurrent(double V) const {
     const double X = EbersMollInverseVt * V;
     // Strict test: the knee itself and NaN take the exponential.
     if (X > EbersMollKnee)
-        return FIs * (std::exp(EbersMollKnee) * (X - EbersMollKnee + 1.0) - 1.0);
-    return FIs * (std::exp(X) - 1.0);
+        return FIs * (elementlaw::Exp(EbersMollKnee) * (X - EbersMollKnee + 1.0) - 1.0);
+    return FIs * (elementlaw::Exp(X) - 1.0);
 }
 
 double TBJTEMNPN::CollectorCurrent(double VB, double VC, double VE) const {
@@ -171,8 +171,8 @@ void TBJTNPN::Evaluate(const TVec& X, const TVec& XP, double) {
 
     FQbk = 1.0 - FVbc * FVak;
 
-    FExMin = std::exp(FEMin);
-    FExMax = std::exp(FEMax);
+    FExMin = elementlaw::Exp(FEMin);
+    FExMax = elementlaw::Exp(FEMax);
     const TJunctionWindow Window{FIs, FVt, FEMin, FEMax, FExMin, FExMax};
 
     FIbc = WindowedDiodeCurrent(Window, FVbc, FGbc);
@@ -212,8 +212,8 @@ void TBJTPNP::Evaluate(const TVec& X, const TVec& XP, double) {
 
     FQbk = 1.0 - FVcb * FVak;
 
-    FExMin = std::exp(FEMin);
-    FExMax = std::exp(FEMax);
+    FExMin = elementlaw::Exp(FEMin);
+    FExMax = elementlaw::Exp(FEMax);
     const TJunctionWindow Window{FIs, FVt, FEMin, FEMax, FExMin, FExMax};
 
     FIbc = WindowedDiodeCurrent(Window, FVcb, FGbc);

@@ -23,6 +23,7 @@
 #include "CuBlasMtxVec.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 // Zero-based index of the ground node.
@@ -504,6 +505,17 @@ inline double SineArgument(double Frequency, double T) {
     return ((2.0 * std::numbers::pi) * Frequency) * T;
 }
 
+// exp(x) with exactly the library's results. Arguments whose result underflows to 0 or
+// overflows to infinity get that result directly: junctions in deep reverse bias hit the
+// underflow at nearly every evaluation, and the library's error path for it is slow.
+inline double Exp(double X) {
+    if (X < -745.2)
+        return 0.0;
+    if (X > 709.8)
+        return std::numeric_limits<double>::infinity();
+    return std::exp(X);
+}
+
 } // namespace elementlaw
 
 inline void TResistor::Evaluate(const TVec& X, const TVec&, double) {
@@ -526,9 +538,9 @@ inline void TDiodeModelica::Evaluate(const TVec& X, const TVec&, double) {
     const double Ratio = V / FVt;
     // Above the knee the exponential is continued by its tangent (equal value and slope).
     if (Ratio > FMaxexp)
-        FCurrent = FIds * (std::exp(FMaxexp) * (Ratio + 1.0 - FMaxexp) - 1.0) + V / FR;
+        FCurrent = FIds * (elementlaw::Exp(FMaxexp) * (Ratio + 1.0 - FMaxexp) - 1.0) + V / FR;
     else
-        FCurrent = FIds * (std::exp(Ratio) - 1.0) + V / FR;
+        FCurrent = FIds * (elementlaw::Exp(Ratio) - 1.0) + V / FR;
 }
 
 inline void TDiodeZener::Evaluate(const TVec& X, const TVec&, double) {

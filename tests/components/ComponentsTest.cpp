@@ -609,4 +609,16 @@ TEST(ElementEvaluation, AllocatesNothing) {
     EXPECT_GT(AllocationCount.load(), Before);
 }
 
+TEST(ElementExponential, GivesTheLibraryResultAtEveryArgument) {
+    const double Inf = std::numeric_limits<double>::infinity();
+    for (double X : {-1e300, -800.0, -745.3, -745.2, -745.19, -745.15, -745.1332, -745.0,
+                     -700.0, -1.0,   0.0,    15.0,   40.0,    700.0,   709.78,    709.7827,
+                     709.79, 709.8,  709.81, 710.0,  1e300,   -Inf,    Inf}) {
+        const double Expected = std::exp(X);
+        EXPECT_EQ(elementlaw::Exp(X), Expected) << X;
+        EXPECT_EQ(std::signbit(elementlaw::Exp(X)), std::signbit(Expected)) << X;
+    }
+    EXPECT_TRUE(std::isnan(elementlaw::Exp(std::numeric_limits<double>::quiet_NaN())));
+}
+
 } // namespace
