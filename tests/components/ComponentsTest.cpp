@@ -2,6 +2,7 @@
 // operating points, node numbering, ground handling, repeatability, the kind test, and that
 // Evaluate allocates nothing.
 #include "Components.h"
+#include "VecTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -53,15 +54,6 @@ void operator delete[](void* P, std::size_t) noexcept {
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-
-TVec MakeVec(std::initializer_list<double> Values) {
-    TVec V;
-    V.SetLength(static_cast<int>(Values.size()));
-    int I = 0;
-    for (double Value : Values)
-        V.SetValue(I++, Value);
-    return V;
-}
 
 TVec NaNVec(int Length) {
     TVec V;

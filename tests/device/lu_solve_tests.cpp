@@ -3,6 +3,7 @@
 // device memory left behind on any path.
 #include "CuBlasMtxVec.h"
 #include "DeviceTest.h"
+#include "VecTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon(); // below 1e-15
 constexpr double kUnwritten = -12345.0;                             // what X holds before a solve
-
-TVec MakeVec(const std::vector<double>& values) {
-    TVec v;
-    v.SetLength(static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        v.SetValue(static_cast<int>(i), values[i]);
-    return v;
-}
-
-std::vector<double> ValuesOf(const TVec& v) {
-    std::vector<double> values;
-    for (int i = 0; i < v.Length(); ++i)
-        values.push_back(v.GetValue(i));
-    return values;
-}
 
 // An n x n matrix from its rows, as the integrator fills it: column by column from vectors.
 TMtx MakeMtx(const std::vector<std::vector<double>>& rows) {

@@ -2,6 +2,7 @@
 // rule, column filling, and no device memory left behind by any operation.
 #include "CuBlasMtxVec.h"
 #include "DeviceTest.h"
+#include "VecTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-TVec MakeVec(const std::vector<double>& values) {
-    TVec v;
-    v.SetLength(static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        v.SetValue(static_cast<int>(i), values[i]);
-    return v;
-}
-
-std::vector<double> ValuesOf(const TVec& v) {
-    std::vector<double> values;
-    for (int i = 0; i < v.Length(); ++i)
-        values.push_back(v.GetValue(i));
-    return values;
-}
 
 using VectorTest = DeviceTest;
 

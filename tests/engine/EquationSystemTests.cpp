@@ -7,23 +7,9 @@
 
 #include "Components.h"
 #include "DaeProblem.h"
+#include "VecTesting.h"
 
 namespace {
-
-TVec MakeVec(const std::vector<double>& values) {
-    TVec v;
-    v.SetLength(static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        v.SetValue(static_cast<int>(i), values[i]);
-    return v;
-}
-
-std::vector<double> Values(const TVec& v) {
-    std::vector<double> out;
-    for (int i = 0; i < v.Length(); ++i)
-        out.push_back(v.GetValue(i));
-    return out;
-}
 
 // Evaluates the residual of p at (x, xp, t).
 std::vector<double> ResidualAt(TDaeProblem& p, const std::vector<double>& x,
@@ -33,7 +19,7 @@ std::vector<double> ResidualAt(TDaeProblem& p, const std::vector<double>& x,
     TVec F;
     F.SetLength(p.EquationCount());
     p.Residual(X, XP, t, F);
-    return Values(F);
+    return ValuesOf(F);
 }
 
 // An element of a class outside the library: evaluated, but stamped nowhere.

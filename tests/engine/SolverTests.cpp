@@ -12,6 +12,7 @@
 
 #include "CuBLASDassl.h"
 #include "DaeProblem.h"
+#include "VecTesting.h"
 
 namespace {
 
@@ -37,14 +38,6 @@ class TFunctionProblem : public TDaeProblem {
     TResistor FSizer;
     TFunction FFunction;
 };
-
-TVec MakeVec(const std::vector<double>& values) {
-    TVec v;
-    v.SetLength(static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        v.SetValue(static_cast<int>(i), values[i]);
-    return v;
-}
 
 enum class TMethod { BE, TR, BDF2, TRBDF2 };
 
