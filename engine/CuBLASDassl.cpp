@@ -236,43 +236,31 @@ void TDaeSolver::SolveBDF2(double& H) {
     H = NextStepSize(H, ratio, BDF2Exponent, BDF2Growth);
 }
 
-void TDaeSolver::StepBE(double& T, TVec& X, TVec& XP) {
+// One step of StepBE, StepTR or StepBDF2: the kernel runs from the caller's point on FH, and
+// FXPrev keeps the step's start state for the next BDF2 step.
+void TDaeSolver::SingleStep(void (TDaeSolver::*kernel)(double&), double& T, TVec& X, TVec& XP) {
     FT = T;
     FX0.CopyFrom(X);
     FXDot0.CopyFrom(XP);
     FHPrev = FH;
     ++FStats.Steps;
-    SolveBE(FH);
+    (this->*kernel)(FH);
     T = FTNew;
     FXPrev.CopyFrom(X);
     X.CopyFrom(FXNew);
     XP.CopyFrom(FXDotNew);
+}
+
+void TDaeSolver::StepBE(double& T, TVec& X, TVec& XP) {
+    SingleStep(&TDaeSolver::SolveBE, T, X, XP);
 }
 
 void TDaeSolver::StepTR(double& T, TVec& X, TVec& XP) {
-    FT = T;
-    FX0.CopyFrom(X);
-    FXDot0.CopyFrom(XP);
-    FHPrev = FH;
-    ++FStats.Steps;
-    SolveTR(FH);
-    T = FTNew;
-    FXPrev.CopyFrom(X);
-    X.CopyFrom(FXNew);
-    XP.CopyFrom(FXDotNew);
+    SingleStep(&TDaeSolver::SolveTR, T, X, XP);
 }
 
 void TDaeSolver::StepBDF2(double& T, TVec& X, TVec& XP) {
-    FT = T;
-    FX0.CopyFrom(X);
-    FXDot0.CopyFrom(XP);
-    FHPrev = FH;
-    ++FStats.Steps;
-    SolveBDF2(FH);
-    T = FTNew;
-    FXPrev.CopyFrom(X);
-    X.CopyFrom(FXNew);
-    XP.CopyFrom(FXDotNew);
+    SingleStep(&TDaeSolver::SolveBDF2, T, X, XP);
 }
 
 // The BDF2 half's previous state is the TR half's start state. FXPrev keeps that state as the

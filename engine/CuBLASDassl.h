@@ -67,6 +67,7 @@ class TDaeSolver {
     void SolveBE(double& H);
     void SolveTR(double& H);
     void SolveBDF2(double& H);
+    void SingleStep(void (TDaeSolver::*kernel)(double&), double& T, TVec& X, TVec& XP);
 
     void Residual(const TVec& X, const TVec& XP, double T, TVec& F);
     void EvalKernelResidual(bool averaged);
