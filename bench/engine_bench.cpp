@@ -42,20 +42,6 @@ struct TCircuit {
     int Plotted;
 };
 
-const char* MethodName(TIntegrationMethod m) {
-    switch (m) {
-    case TIntegrationMethod::BE:
-        return "BE";
-    case TIntegrationMethod::TR:
-        return "TR";
-    case TIntegrationMethod::BDF2:
-        return "BDF2";
-    case TIntegrationMethod::TRBDF2:
-        return "TRBDF2";
-    }
-    return "";
-}
-
 void WholeRun(benchmark::State& state, const TCircuit& circuit, TIntegrationMethod method,
               const TScenario& scenario) {
     TRunInputs in;
@@ -108,7 +94,7 @@ void RegisterAll() {
         for (const TCircuit& circuit : circuits)
             for (TIntegrationMethod method : methods) {
                 const std::string name =
-                    std::string(circuit.Name) + "/" + MethodName(method) + "/" + scenario.Name;
+                    std::string(circuit.Name) + "/" + MethodLabel(method) + "/" + scenario.Name;
                 benchmark::RegisterBenchmark(name.c_str(),
                                              [&circuit, method, &scenario](benchmark::State& s) {
                                                  WholeRun(s, circuit, method, scenario);

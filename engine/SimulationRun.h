@@ -1,7 +1,8 @@
 // The simulation run of Quenlor and Tavorin as plain C++: typed values, the circuit to build,
 // the method (read before every pass) and the stop flag in; "series cleared", points and
 // progress values out through an observer.
-// Exports: TIntegrationMethod, TRunInputs, TRunObserver, TCircuitFactory, RunSimulation.
+// Exports: TIntegrationMethod, MethodLabel, TRunInputs, TRunObserver, TCircuitFactory,
+// RunSimulation.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,21 @@ class TDaeProblem;
 struct TSolverStats; // CuBLASDassl.h
 
 enum class TIntegrationMethod { BE, TR, BDF2, TRBDF2 };
+
+// The label under which the windows offer the method: "BE", "TR", "BDF2" or "TRBDF2".
+constexpr const char* MethodLabel(TIntegrationMethod method) {
+    switch (method) {
+    case TIntegrationMethod::BE:
+        return "BE";
+    case TIntegrationMethod::TR:
+        return "TR";
+    case TIntegrationMethod::BDF2:
+        return "BDF2";
+    case TIntegrationMethod::TRBDF2:
+        return "TRBDF2";
+    }
+    return "";
+}
 
 // The converted values of one run. CL is in farads (the window multiplies its microfarads by
 // 1e-6 before it calls the run).

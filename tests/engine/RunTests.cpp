@@ -67,20 +67,6 @@ struct TCircuitChoice {
 const TCircuitChoice Regulator{"Regulator", MakeRecReg, 6};
 const TCircuitChoice Rectifier{"Rectifier", MakeRec, 3};
 
-const char* MethodName(TIntegrationMethod m) {
-    switch (m) {
-    case TIntegrationMethod::BE:
-        return "BE";
-    case TIntegrationMethod::TR:
-        return "TR";
-    case TIntegrationMethod::BDF2:
-        return "BDF2";
-    case TIntegrationMethod::TRBDF2:
-        return "TRBDF2";
-    }
-    return "";
-}
-
 TRecorder RunWith(const TCircuitChoice& circuit, TIntegrationMethod method, const TRunInputs& in) {
     TRecorder recorder;
     bool stop = false;
@@ -157,7 +143,7 @@ std::vector<TWholeRunCase> AllWholeRuns() {
 }
 
 std::string WholeRunName(const ::testing::TestParamInfo<TWholeRunCase>& info) {
-    return std::string(info.param.Circuit->Name) + MethodName(info.param.Method) +
+    return std::string(info.param.Circuit->Name) + MethodLabel(info.param.Method) +
            (info.param.FullWave ? "FullWave" : "HalfWave");
 }
 
@@ -228,7 +214,7 @@ TEST(RectifierRun, TRAndBDF2RunsEqualTheBERun) {
     EXPECT_EQ(be.Series[0].size(), 402u);
     for (TIntegrationMethod m : {TIntegrationMethod::TR, TIntegrationMethod::BDF2}) {
         const TRecorder other = RunWith(Rectifier, m, Defaults());
-        EXPECT_EQ(other.Series, be.Series) << MethodName(m);
+        EXPECT_EQ(other.Series, be.Series) << MethodLabel(m);
     }
     EXPECT_EQ(RunWith(Rectifier, TIntegrationMethod::TRBDF2, Defaults()).Series[0].size(), 202u);
 }
@@ -373,7 +359,7 @@ TEST(RunControl, LeavesNoDeviceMemoryInUse) {
             const long long before = devlib::hostmem::AllocationCount();
             RunWith(*circuit, m, Defaults());
             EXPECT_GT(devlib::hostmem::AllocationCount(), before); // the run did use the device
-            EXPECT_EQ(devlib::hostmem::BlocksInUse(), 0) << circuit->Name << " " << MethodName(m);
+            EXPECT_EQ(devlib::hostmem::BlocksInUse(), 0) << circuit->Name << " " << MethodLabel(m);
             EXPECT_EQ(devlib::hostmem::BytesInUse(), 0u);
         }
 }
