@@ -1,5 +1,5 @@
 // The element library of the engine: the circuit elements and the bipolar transistor models.
-// Exports: GroundNode, TElementKind, TElement (abstract base), the ten circuit elements
+// Exports: GroundNode, TElementKind, TElement (abstract base), TSineMemo, the ten circuit elements
 // (TResistor ... TVVT) and the four transistors (TBJTEMNPN, TBJTNPN, TBJTPNP, TBJTPWLNPN).
 //
 // Node numbering: constructors take 1-based node numbers, 0 meaning ground, and store each as
@@ -17,12 +17,15 @@
 // reports TElementKind::Other (it is evaluated but adds nothing to the residual). After the kind
 // test the caller may static_cast the element to the class the kind names.
 //
-// Evaluate allocates nothing and keeps no history: its results depend only on its arguments.
+// Evaluate allocates nothing and its results depend only on its arguments (the sine sources
+// remember the sine of their latest argument, which changes no result).
 #pragma once
 
 #include "CuBlasMtxVec.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -155,6 +158,25 @@ class TDiodeZener : public TElement {
     double FG; // conductance in breakdown, S
 };
 
+// The sine of the latest argument. The integrator evaluates a source many times at one time
+// (once for every column of the iteration matrix), and the same argument always gives the same
+// sine, so only a new argument (compared bit for bit) calls the library.
+class TSineMemo {
+  public:
+    double Sin(double Argument) {
+        const auto Bits = std::bit_cast<std::uint64_t>(Argument);
+        if (Bits != FArgumentBits) {
+            FArgumentBits = Bits;
+            FSine = std::sin(Argument);
+        }
+        return FSine;
+    }
+
+  private:
+    std::uint64_t FArgumentBits = 0; // the bits of +0.0
+    double FSine = 0.0;              // sin(+0.0)
+};
+
 // Sine voltage source: V(A) - V(B) = Amplitude * sin(2 pi Frequency T).
 class TVSinSource : public TElement {
   public:
@@ -173,6 +195,7 @@ class TVSinSource : public TElement {
     double FAmplitude;
     double FFrequency;
     double FVoltage = 0.0;
+    TSineMemo FSine;
 };
 
 // Full-wave rectified sine source: V(A) - V(B) = Amplitude * |sin(2 pi Frequency T)|.
@@ -193,6 +216,7 @@ class TVABSSinSource : public TElement {
     double FAmplitude;
     double FFrequency;
     double FVoltage = 0.0;
+    TSineMemo FSine;
 };
 
 // Constant voltage source: V(A) - V(B) = Value.
@@ -550,10 +574,10 @@ inline void TDiodeZener::Evaluate(const TVec& X, const TVec&, double) {
 }
 
 inline void TVSinSource::Evaluate(const TVec&, const TVec&, double T) {
-    FVoltage = FAmplitude * std::sin(elementlaw::SineArgument(FFrequency, T));
+    FVoltage = FAmplitude * FSine.Sin(elementlaw::SineArgument(FFrequency, T));
 }
 
 inline void TVABSSinSource::Evaluate(const TVec&, const TVec&, double T) {
     // The absolute value is of the sine alone: a negative amplitude gives a negative wave.
-    FVoltage = FAmplitude * std::fabs(std::sin(elementlaw::SineArgument(FFrequency, T)));
+    FVoltage = FAmplitude * std::fabs(FSine.Sin(elementlaw::SineArgument(FFrequency, T)));
 }
