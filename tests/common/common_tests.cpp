@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -16,6 +17,11 @@ struct AcceptedText {
     const char* text;
     double value;
 };
+
+// Prints the case as the text and the value it converts to, e.g. "40e-3" -> 0.04.
+void PrintTo(const AcceptedText& c, std::ostream* os) {
+    *os << testing::PrintToString(c.text) << " -> " << c.value;
+}
 
 class StrToFloatAccepts : public testing::TestWithParam<AcceptedText> {};
 
@@ -63,6 +69,11 @@ struct RoundCase {
     double value;
     long long rounded;
 };
+
+// Prints the case as the value and the integer it rounds to, e.g. 2.5 -> 2.
+void PrintTo(const RoundCase& c, std::ostream* os) {
+    *os << c.value << " -> " << c.rounded;
+}
 
 class RoundHalvesToEven : public testing::TestWithParam<RoundCase> {};
 

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,29 @@ struct TimeCase {
     std::vector<double> times;
 };
 
+// Prints the case as the typed step and final time and the expected point times, e.g.
+// "step 7e-3, final time 10e-3 -> {0, 0.01}".
+void PrintTo(const TimeCase& c, std::ostream* os) {
+    *os << "step " << c.step << ", final time " << c.tFinal << " -> {";
+    for (std::size_t i = 0; i < c.times.size(); ++i)
+        *os << (i == 0 ? "" : ", ") << c.times[i];
+    *os << "}";
+}
+
+// Typed text as it may appear in a test name: a leading '-' becomes "Minus", any other character
+// that is not a letter or digit an underscore, e.g. "3e-3" becomes "3e_3".
+std::string TextInName(const std::string& text) {
+    std::string name;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (i == 0 && ch == '-')
+            name += "Minus";
+        else
+            name += std::isalnum(ch) ? static_cast<char>(ch) : '_';
+    }
+    return name;
+}
+
 class MirethalRunTimes : public MirethalRun, public testing::WithParamInterface<TimeCase> {};
 
 TEST_P(MirethalRunTimes, PointsLieAtTheStepsAndTheClampedFinalTime) {
@@ -179,7 +204,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, MirethalRunTimes,
                                          TimeCase{"10e-3", "10e-3", {0.0}},
                                          TimeCase{"7e-3", "10e-3", {0.0, 0.01}},
                                          TimeCase{"15e-3", "10e-3", {0.01}},
-                                         TimeCase{"1e-3", "0", {}}, TimeCase{"1e-3", "-1", {}}));
+                                         TimeCase{"1e-3", "0", {}}, TimeCase{"1e-3", "-1", {}}),
+                         // Named after the typed texts, e.g. "Step7e_3_Final10e_3".
+                         [](const testing::TestParamInfo<TimeCase>& info) {
+                             return "Step" + TextInName(info.param.step) + "_Final" +
+                                    TextInName(info.param.tFinal);
+                         });
 
 TEST_F(MirethalRun, StepAboveTheFinalTimeIsOneEulerStepFromZero) {
     view.edits[TMirethalEdit::Edit1] = "15e-3";
@@ -262,6 +292,13 @@ struct BadTextCase {
     bool cleared;
 };
 
+// Prints the case as the edit holding the bad text and what happens to the earlier points, e.g.
+// "Edit3, points cleared".
+void PrintTo(const BadTextCase& c, std::ostream* os) {
+    *os << "Edit" << static_cast<int>(c.edit) + 1 << ", points "
+        << (c.cleared ? "cleared" : "kept");
+}
+
 class MirethalRunBadText : public MirethalRun, public testing::WithParamInterface<BadTextCase> {};
 
 TEST_P(MirethalRunBadText, EndsWithTheConversionMessageAndTheButtonEnabled) {
@@ -286,7 +323,12 @@ INSTANTIATE_TEST_SUITE_P(Edits, MirethalRunBadText,
                                          BadTextCase{TMirethalEdit::Edit3, true},
                                          BadTextCase{TMirethalEdit::Edit4, true},
                                          BadTextCase{TMirethalEdit::Edit5, true},
-                                         BadTextCase{TMirethalEdit::Edit6, true}));
+                                         BadTextCase{TMirethalEdit::Edit6, true}),
+                         // Named after the edit and the outcome, e.g. "Edit3Cleared".
+                         [](const testing::TestParamInfo<BadTextCase>& info) {
+                             return "Edit" + std::to_string(static_cast<int>(info.param.edit) + 1) +
+                                    (info.param.cleared ? "Cleared" : "Kept");
+                         });
 
 TEST_F(MirethalRun, BadTextInTheFinalTimeStopsBeforeTheStepIsRead) {
     view.edits[TMirethalEdit::Edit2] = "abc";

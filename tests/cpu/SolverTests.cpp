@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,21 @@ struct SingularCase {
     const char* message;
 };
 
+// Prints the case as the matrix's columns and the zero pivot the message names, e.g.
+// "columns {1, 2} {2, 4}: U(2,2) = 0 (singular)".
+void PrintTo(const SingularCase& c, std::ostream* os) {
+    *os << "columns";
+    for (const auto& column : c.columns) {
+        *os << " {";
+        for (std::size_t r = 0; r < column.size(); ++r)
+            *os << (r == 0 ? "" : ", ") << column[r];
+        *os << "}";
+    }
+    const std::string message = c.message;
+    const std::size_t last = message.rfind(": ");
+    *os << ": " << (last == std::string::npos ? message : message.substr(last + 2));
+}
+
 class LUSolveSingular : public testing::TestWithParam<SingularCase> {};
 
 TEST_P(LUSolveSingular, NamesTheFirstZeroPivotTwice) {
@@ -102,11 +120,46 @@ INSTANTIATE_TEST_SUITE_P(
                     SingularCase{{{1.0, 2.0}, {2.0, 4.0}},
                                  "LUSolve: LU factorization: U(2,2) = 0 (singular)"},
                     SingularCase{{{1.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}},
-                                 "LUSolve: LU factorization: U(2,2) = 0 (singular)"}));
+                                 "LUSolve: LU factorization: U(2,2) = 0 (singular)"}),
+    // Named after the matrix's order, which differs from case to case, e.g. "Order2".
+    [](const testing::TestParamInfo<SingularCase>& info) {
+        return "Order" + std::to_string(info.param.columns.size());
+    });
 
 // ---------------------------------------------------------------- step routines
 
 enum class Routine { Euler, Trapezoid, Gear };
+
+// The routine's name: "Euler", "Trapezoid" or "Gear".
+const char* RoutineName(Routine routine) {
+    switch (routine) {
+    case Routine::Euler:
+        return "Euler";
+    case Routine::Trapezoid:
+        return "Trapezoid";
+    case Routine::Gear:
+        return "Gear";
+    }
+    return "";
+}
+
+// A number as it may appear in a test name: "0.1" becomes "0p1", "-2" becomes "m2".
+std::string NumberInName(double value) {
+    std::ostringstream text;
+    text << value;
+    std::string name;
+    for (char ch : text.str()) {
+        if (ch == '.')
+            name += 'p';
+        else if (ch == '-')
+            name += 'm';
+        else if (std::isalnum(static_cast<unsigned char>(ch)))
+            name += ch;
+        else
+            name += '_';
+    }
+    return name;
+}
 
 struct LinearStepCase {
     Routine routine;
@@ -129,6 +182,13 @@ void CallStep(Routine routine, const TVec& Y, const TVec& YPrev, const TVec& YP,
         GearStep(Y, YPrev, YP, T, F, H, Res);
         break;
     }
+}
+
+// Prints the case as the routine, the start values and the expected result, e.g.
+// "Gear, Y 0.1, YPrev 0 -> y 0.1875, y' 0.8125".
+void PrintTo(const LinearStepCase& c, std::ostream* os) {
+    *os << RoutineName(c.routine) << ", Y " << c.Y << ", YPrev " << c.YPrev << " -> y " << c.y
+        << ", y' " << c.yp;
 }
 
 class StepOnLinearResidual : public testing::TestWithParam<LinearStepCase> {};
@@ -157,7 +217,12 @@ INSTANTIATE_TEST_SUITE_P(
                     LinearStepCase{Routine::Trapezoid, 0.0, 0.0, 2.0 / 21.0, 40.0 / 21.0},
                     LinearStepCase{Routine::Trapezoid, 0.0, 7.0, 2.0 / 21.0, 40.0 / 21.0},
                     LinearStepCase{Routine::Gear, 0.0, 0.0, 1.0 / 16.0, 15.0 / 16.0},
-                    LinearStepCase{Routine::Gear, 0.1, 0.0, 3.0 / 16.0, 13.0 / 16.0}));
+                    LinearStepCase{Routine::Gear, 0.1, 0.0, 3.0 / 16.0, 13.0 / 16.0}),
+    // Named after the routine and the start values, e.g. "Gear_Y0p1_YPrev0".
+    [](const testing::TestParamInfo<LinearStepCase>& info) {
+        return std::string(RoutineName(info.param.routine)) + "_Y" + NumberInName(info.param.Y) +
+               "_YPrev" + NumberInName(info.param.YPrev);
+    });
 
 TEST(StepRoutines, ConvergedPredictorIsReturnedWithoutIteration) {
     // y' + y - 1 from Y = 1 with YP = 0 (and YPrev = 1): the predictor is the root itself.
@@ -209,6 +274,11 @@ struct NewtonLimitCase {
     int evaluations;
 };
 
+// Prints the case as the routine and the residual evaluations, e.g. "Gear, 3589 evaluations".
+void PrintTo(const NewtonLimitCase& c, std::ostream* os) {
+    *os << RoutineName(c.routine) << ", " << c.evaluations << " evaluations";
+}
+
 class StepNewtonLimit : public testing::TestWithParam<NewtonLimitCase> {};
 
 TEST_P(StepNewtonLimit, RaisesEDasslAfterTheLastAllowedIteration) {
@@ -231,7 +301,10 @@ INSTANTIATE_TEST_SUITE_P(Routines, StepNewtonLimit,
                          testing::Values(NewtonLimitCase{Routine::Euler, 1 + 2999 * (1 + 9 + 1)},
                                          NewtonLimitCase{Routine::Trapezoid,
                                                          2 + 299 * (1 + 20 + 1)},
-                                         NewtonLimitCase{Routine::Gear, 1 + 299 * (1 + 10 + 1)}));
+                                         NewtonLimitCase{Routine::Gear, 1 + 299 * (1 + 10 + 1)}),
+                         [](const testing::TestParamInfo<NewtonLimitCase>& info) {
+                             return std::string(RoutineName(info.param.routine));
+                         });
 
 TEST(StepRoutines, TrapezoidDoesNotReadYPrev) {
     const auto F = [](const TVec& y, const TVec& yp, TVec& R, double t) {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -163,6 +164,14 @@ TEST_F(DeviceLibrary, CallsOnANilBlockDoNothing) {
     EXPECT_EQ(host, (std::vector<double>{1, 2}));
 }
 
+// Prints values as a brace-enclosed list, e.g. "{1, nan, 4}".
+void PrintValues(const std::vector<double>& values, std::ostream* os) {
+    *os << "{";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        *os << (i == 0 ? "" : ", ") << values[i];
+    *os << "}";
+}
+
 // ---- IDAMAX ----
 
 struct IdamaxCase {
@@ -172,6 +181,14 @@ struct IdamaxCase {
     int inc;
     int expected;
 };
+
+// Prints the case as its name, the values, the count, the stride and the expected position, e.g.
+// "Strided: {1, 100, -3, 100, 2}, n 3, inc 2 -> 2".
+void PrintTo(const IdamaxCase& c, std::ostream* os) {
+    *os << c.name << ": ";
+    PrintValues(c.values, os);
+    *os << ", n " << c.n << ", inc " << c.inc << " -> " << c.expected;
+}
 
 class Idamax : public DeviceTest, public testing::WithParamInterface<IdamaxCase> {};
 
@@ -283,6 +300,14 @@ struct NormCase {
     int inc;
     double expected;
 };
+
+// Prints the case as its name, the values, the stride and the expected norm, e.g.
+// "Strided: {3, 99, -4}, inc 2 -> 5".
+void PrintTo(const NormCase& c, std::ostream* os) {
+    *os << c.name << ": ";
+    PrintValues(c.values, os);
+    *os << ", inc " << c.inc << " -> " << c.expected;
+}
 
 class Norm : public DeviceTest, public testing::WithParamInterface<NormCase> {};
 

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,6 +54,21 @@ struct OrderOneCase {
     double b;
     bool solved; // false: the pivot is below the threshold and X stays as it was
 };
+
+// A number in its shortest form that reads back as the same double, so that a pivot just below
+// the threshold does not print as the threshold itself.
+std::string Exact(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// Prints the case as its name, the matrix element, the right-hand side and the outcome, e.g.
+// "ZeroPivot: a 0, b 2, X left as it was".
+void PrintTo(const OrderOneCase& c, std::ostream* os) {
+    *os << c.name << ": a " << Exact(c.a) << ", b " << Exact(c.b) << ", "
+        << (c.solved ? "solved" : "X left as it was");
+}
 
 class LUSolveOrderOne : public DeviceTest, public testing::WithParamInterface<OrderOneCase> {};
 
@@ -157,6 +175,17 @@ struct SingularCase {
     const char* name;
     std::vector<std::vector<double>> rows;
 };
+
+// Prints the case as its name and the matrix's rows, e.g. "ZeroFirstColumn: rows {0, 1} {0, 2}".
+void PrintTo(const SingularCase& c, std::ostream* os) {
+    *os << c.name << ": rows";
+    for (const auto& row : c.rows) {
+        *os << " {";
+        for (std::size_t j = 0; j < row.size(); ++j)
+            *os << (j == 0 ? "" : ", ") << Exact(row[j]);
+        *os << "}";
+    }
+}
 
 class LUSolveSmallPivot : public DeviceTest, public testing::WithParamInterface<SingularCase> {};
 

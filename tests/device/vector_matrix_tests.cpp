@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -139,6 +140,11 @@ struct VectorOperation {
     const char* name;
     std::function<void(TVec&, const TVec&)> apply;
 };
+
+// Prints the operation as its name, e.g. "Scale".
+void PrintTo(const VectorOperation& operation, std::ostream* os) {
+    *os << operation.name;
+}
 
 class EveryVectorOperation : public DeviceTest,
                              public testing::WithParamInterface<VectorOperation> {};

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -85,6 +86,12 @@ struct TWholeRunCase {
     TIntegrationMethod Method;
     bool FullWave;
 };
+
+// Prints the case as the circuit, the method and the wave, e.g. "Regulator, BDF2, full wave".
+void PrintTo(const TWholeRunCase& c, std::ostream* os) {
+    *os << c.Circuit->Name << ", " << MethodLabel(c.Method) << ", "
+        << (c.FullWave ? "full wave" : "half wave");
+}
 
 class WholeRun : public ::testing::TestWithParam<TWholeRunCase> {
   protected:
@@ -227,6 +234,13 @@ struct TClampCase {
     std::size_t Points;
     std::vector<long long> Progress;
 };
+
+// Prints the case as its name, the final time and the points per series, e.g.
+// "BelowTheStep: final time 5e-05, 2 points".
+void PrintTo(const TClampCase& c, std::ostream* os) {
+    *os << c.Name << ": final time " << c.TFinal << ", " << c.Points
+        << (c.Points == 1 ? " point" : " points");
+}
 
 class FinalTime : public ::testing::TestWithParam<TClampCase> {};
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,30 @@ class TFunctionProblem : public TDaeProblem {
 };
 
 enum class TMethod { BE, TR, BDF2, TRBDF2 };
+
+// The method's name: "BE", "TR", "BDF2" or "TRBDF2".
+const char* MethodName(TMethod m) {
+    switch (m) {
+    case TMethod::BE:
+        return "BE";
+    case TMethod::TR:
+        return "TR";
+    case TMethod::BDF2:
+        return "BDF2";
+    case TMethod::TRBDF2:
+        return "TRBDF2";
+    }
+    return "";
+}
+
+void PrintTo(const TMethod& m, std::ostream* os) {
+    *os << MethodName(m);
+}
+
+// The test name for a suite whose parameter is the method alone: the method's name, e.g. "BDF2".
+std::string MethodTestName(const ::testing::TestParamInfo<TMethod>& info) {
+    return MethodName(info.param);
+}
 
 void Step(TDaeSolver& s, TMethod m, double& t, TVec& x, TVec& xp) {
     switch (m) {
@@ -143,6 +168,14 @@ struct TNaNStepCase {
     double Growth;
 };
 
+// Prints the case as the method, the evaluations before the iteration and the growth, e.g.
+// "TR, 2 evaluations before the iteration, growth 7".
+void PrintTo(const TNaNStepCase& c, std::ostream* os) {
+    *os << MethodName(c.Method) << ", " << c.EvaluationsBeforeIteration
+        << (c.EvaluationsBeforeIteration == 1 ? " evaluation" : " evaluations")
+        << " before the iteration, growth " << c.Growth;
+}
+
 class NaNStep : public ::testing::TestWithParam<TNaNStepCase> {};
 
 TEST_P(NaNStep, RunsTwentyIterationsWithoutRetryOrRedo) {
@@ -170,7 +203,10 @@ TEST_P(NaNStep, RunsTwentyIterationsWithoutRetryOrRedo) {
 INSTANTIATE_TEST_SUITE_P(Kernels, NaNStep,
                          ::testing::Values(TNaNStepCase{TMethod::BE, 1, 10.0},
                                            TNaNStepCase{TMethod::TR, 2, 7.0},
-                                           TNaNStepCase{TMethod::BDF2, 1, 10.0}));
+                                           TNaNStepCase{TMethod::BDF2, 1, 10.0}),
+                         [](const auto& info) {
+                             return std::string(MethodName(info.param.Method));
+                         });
 
 // ---- Step-size rule ------------------------------------------------------------------------
 
@@ -182,6 +218,12 @@ struct TRuleCase {
     double Growth;
     double Expected;
 };
+
+// Prints the case as its name, the step, the error ratio and the expected next step, e.g.
+// "BE 1.5: h 0.001, ratio 1.5 -> 0.000816497".
+void PrintTo(const TRuleCase& c, std::ostream* os) {
+    *os << c.Name << ": h " << c.H << ", ratio " << c.Ratio << " -> " << c.Expected;
+}
 
 class StepSizeRule : public ::testing::TestWithParam<TRuleCase> {};
 
@@ -229,6 +271,13 @@ struct TRestCase {
     double NextStep;    // in units of the first step
 };
 
+// Prints the case as the method, the time advance and the next step, in units of the first step,
+// e.g. "TRBDF2, advances 8 h, next step 70 h".
+void PrintTo(const TRestCase& c, std::ostream* os) {
+    *os << MethodName(c.Method) << ", advances " << c.TimeAdvance << " h, next step " << c.NextStep
+        << " h";
+}
+
 class StepAtRest : public ::testing::TestWithParam<TRestCase> {};
 
 TEST_P(StepAtRest, GrowsTheStepByTheMethodsLimit) {
@@ -252,7 +301,10 @@ INSTANTIATE_TEST_SUITE_P(Methods, StepAtRest,
                                            TRestCase{TMethod::TR, 1.0, 7.0},
                                            TRestCase{TMethod::BDF2, 1.0, 10.0},
                                            // TR by h, then BDF2 by the 7h the TR half chose.
-                                           TRestCase{TMethod::TRBDF2, 8.0, 70.0}));
+                                           TRestCase{TMethod::TRBDF2, 8.0, 70.0}),
+                         [](const auto& info) {
+                             return std::string(MethodName(info.param.Method));
+                         });
 
 // x' = -(x - t) from x = 0: at this tolerance the first step's error ratio is far above 2.
 void RampFunction(const double* x, const double* xp, double t, double* f) {
@@ -288,7 +340,8 @@ TEST_P(LargeError, TRAndBDF2AreRedoneByBEAndKeepTheStepSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, LargeError,
-                         ::testing::Values(TMethod::BE, TMethod::TR, TMethod::BDF2));
+                         ::testing::Values(TMethod::BE, TMethod::TR, TMethod::BDF2),
+                         MethodTestName);
 
 TEST(StepTRBDF2, AdvancesByTwoStepsOfTheSizeKeptWhenRedone) {
     const double h = 0.1;
@@ -341,7 +394,8 @@ TEST_P(PreviousState, IsTheStateHandedIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, PreviousState,
-                         ::testing::Values(TMethod::BE, TMethod::TR, TMethod::BDF2));
+                         ::testing::Values(TMethod::BE, TMethod::TR, TMethod::BDF2),
+                         MethodTestName);
 
 // eps x' + x = c with a tiny eps: the first BDF2 step is accepted, and its result shows which
 // previous state the derivative formula used. With the zero vector it is
