@@ -10,6 +10,7 @@
 #include "MainWindow.h"
 #include "Rectifier.h"
 #include "RectifierRegulator.h"
+#include "RunRecording.h"
 #include "SimulationRun.h"
 #include "UnitQuenlor.h"
 #include "UnitTavorin.h"
@@ -79,20 +80,6 @@ void WindowRun(benchmark::State& state, const TProgram& program, const char* fin
         state.SkipWithError(error.toStdString().c_str());
     state.counters["points_per_series"] = static_cast<double>(series2->count());
 }
-
-// Records the points of a run, for handing them to a chart without running again.
-class TRecordingObserver final : public TRunObserver {
-  public:
-    void SeriesCleared() override {
-        for (auto& s : Points)
-            s.clear();
-    }
-    void PointAppended(int series, double time, double value) override {
-        Points[static_cast<std::size_t>(series)].append(QPointF(time, value));
-    }
-    void ProgressChanged(long long) override {}
-    std::array<QList<QPointF>, TMainWindow::SeriesCount> Points;
-};
 
 // Qt Charts' own share of a window run: emptying the six series of the shown chart and
 // handing each the points of a run with one replace(), which computes their geometry.

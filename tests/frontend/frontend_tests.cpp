@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "Rectifier.h"
 #include "RectifierRegulator.h"
+#include "RunRecording.h"
 #include "SimulationRun.h"
 #include "UnitQuenlor.h"
 #include "UnitTavorin.h"
@@ -82,21 +83,6 @@ std::string ProgramName(const testing::TestParamInfo<TProgram>& info) {
 void PrintTo(const TProgram& program, std::ostream* os) {
     *os << program.Name;
 }
-
-// Records what a run reports, for comparison with what the window shows.
-class TRecordingObserver final : public TRunObserver {
-  public:
-    void SeriesCleared() override {
-        for (auto& s : Points)
-            s.clear();
-    }
-    void PointAppended(int series, double time, double value) override {
-        Points[static_cast<std::size_t>(series)].append(QPointF(time, value));
-    }
-    void ProgressChanged(long long) override {}
-
-    std::array<QList<QPointF>, TMainWindow::SeriesCount> Points;
-};
 
 // Collects the error box's messages instead of showing a modal box.
 class TErrorMessages {
