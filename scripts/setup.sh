@@ -8,7 +8,7 @@ shift || true
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-extra
     liblapack-dev libblas-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )
