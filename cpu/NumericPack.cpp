@@ -20,6 +20,8 @@ void RequireSameLength(const TVec& a, const TVec& b, const char* operation) {
 
 } // namespace
 
+namespace NumericPack {
+
 std::size_t TVec::Checked(std::size_t index) const {
     if (index >= values_.size())
         throw ENumericPack("Index " + std::to_string(index) + " out of range for a vector of " +
@@ -130,3 +132,5 @@ TVec LUSolve(const TMtx& m, const TVec& b) {
         result[i] = x[i];
     return result;
 }
+
+} // namespace NumericPack

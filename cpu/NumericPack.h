@@ -1,6 +1,7 @@
 // Mirethal's small numeric pack: a real vector and a square column-major matrix whose every
 // element access is index-tested, and the dense LU solve through LAPACK.
-// Exports: ENumericPack, TVec, TMtx, LUSolve.
+// Exports: ENumericPack, TVec, TMtx, LUSolve (namespace NumericPack, brought into the global
+// namespace for Mirethal's code).
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+// The engine of the other two programs has vector and matrix classes of the same names; the
+// namespace keeps the two apart in a program that links both (the window benchmark does).
+namespace NumericPack {
 
 // Raised for an element index outside a vector or matrix and for a singular LU factorization.
 class ENumericPack : public std::runtime_error {
@@ -78,3 +83,11 @@ class TMtx {
 // transposition. Throws ENumericPack "LUSolve: LU factorization: U(i,i) = 0 (singular)", i the
 // 1-based index of the first zero pivot, when the factorization meets one. m and b are kept.
 TVec LUSolve(const TMtx& m, const TVec& b);
+
+} // namespace NumericPack
+
+using NumericPack::Concat;
+using NumericPack::ENumericPack;
+using NumericPack::LUSolve;
+using NumericPack::TMtx;
+using NumericPack::TVec;
