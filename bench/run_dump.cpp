@@ -1,5 +1,6 @@
 // run_dump: prints every point (time and every plotted value, as hex floats) of every engine run
 // the benchmarks make, so that two builds can be compared bit for bit with diff.
+#include "Capacitance.h"
 #include "PointDump.h"
 #include "Rectifier.h"
 #include "RectifierRegulator.h"
@@ -43,8 +44,8 @@ void DumpEngineRun(const std::string& name, const TCircuitFactory& factory, int 
 
 int main() {
     // The benchmarks' load capacitance of 100 uF, in farads.
-    const double engineCL = 100.0 * 1e-6;
-    const double windowBenchCL = 100e-6;
+    const double engineCL = MicrofaradsToFarads(100.0);
+    const double windowBenchCL = MicrofaradsToFarads(100.0);
 
     // The windows' runs (and the window benchmark's) are the BE runs of the defaults and of one
     // second with the capacitance the window forms from "100"; the window benchmark's engine-only

@@ -5,6 +5,7 @@
 // separately. Final times: the default 40 ms, and 1 s (about 10,000 points per series).
 //
 // Bar: at 1 s the window run stays within twice the engine-only run.
+#include "Capacitance.h"
 #include "CuBlasMtxVec.h"
 #include "ErrorBox.h"
 #include "MainWindow.h"
@@ -112,7 +113,7 @@ void EngineRun(benchmark::State& state, const TProgram& program, double finalTim
     inputs.Step = 1e-4;
     inputs.Freq = 60;
     inputs.RL = 40;
-    inputs.CL = 100e-6;
+    inputs.CL = MicrofaradsToFarads(100.0);
     inputs.Vi = 60;
     inputs.TFinal = finalTime;
     bool stop = false;

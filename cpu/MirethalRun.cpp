@@ -1,6 +1,7 @@
 // One Mirethal simulation run as plain C++.
 #include "MirethalRun.h"
 
+#include "Capacitance.h"
 #include "Dassl.h"
 #include "Rounding.h"
 #include "StepCheck.h"
@@ -28,7 +29,7 @@ void RunPasses(IMirethalRunView& view, TMirethalRunState& state) {
     params.CL = StrToFloat(view.EditText(TMirethalEdit::Edit5));
     params.Vm = StrToFloat(view.EditText(TMirethalEdit::Edit6));
     params.FullWave = view.RadioChecked(TMirethalRadio::RadioButton5);
-    params.CL = params.CL * 1e-6; // microfarads to farads
+    params.CL = MicrofaradsToFarads(params.CL);
 
     const TRectifierParams circuit = params;
     const TResidualProc residual = [&circuit](const TVec& y, const TVec& yp, TVec& r, double time) {

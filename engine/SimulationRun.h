@@ -28,8 +28,8 @@ constexpr const char* MethodLabel(TIntegrationMethod method) {
     return "";
 }
 
-// The converted values of one run. CL is in farads (the window multiplies its microfarads by
-// 1e-6 before it calls the run).
+// The converted values of one run. CL is in farads (the window converts its microfarads with
+// MicrofaradsToFarads before it calls the run).
 struct TRunInputs {
     double Step = 0;
     double Freq = 0;

@@ -131,7 +131,7 @@ TEST_F(MirethalRun, DefaultsGiveFourHundredPointsFromZeroToExactlyTheFinalTime) 
     // The parameters stay for the next run, the capacitance in farads.
     EXPECT_EQ(state.FStep, 1e-4);
     EXPECT_EQ(state.FTFinal, 40e-3);
-    EXPECT_EQ(state.Params.CL, 1000 * 1e-6);
+    EXPECT_EQ(state.Params.CL, 1e-3);
     EXPECT_EQ(state.Params.Vm, 12.0);
     EXPECT_FALSE(state.Params.FullWave);
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Capacitance.h"
 #include "HostDevice.h"
 #include "Rectifier.h"
 #include "RectifierRegulator.h"
@@ -52,7 +53,7 @@ TRunInputs Defaults() {
     in.Step = 1e-4;
     in.Freq = 60.0;
     in.RL = 40.0;
-    in.CL = 100.0 * 1e-6;
+    in.CL = MicrofaradsToFarads(100.0);
     in.Vi = 60.0;
     in.FullWave = false;
     in.TFinal = 40e-3;
