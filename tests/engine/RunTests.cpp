@@ -33,7 +33,7 @@ class TRecorder : public TRunObserver {
   public:
     void SeriesCleared() override {
         ++Clearings;
-        Series.assign(6, {});
+        Series.assign(7, {}); // room for every unknown of the regulator
     }
     void PointAppended(int series, double time, double value) override {
         Series.at(static_cast<std::size_t>(series)).push_back({time, value});
@@ -339,6 +339,62 @@ TEST_P(RefusedStep, IsRefusedBeforeAnyObjectOfTheRunExists) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, RefusedStep,
                          ::testing::Values(0.0, -1e-4, std::numeric_limits<double>::quiet_NaN()));
+
+struct TSeriesCountCase {
+    const TCircuitChoice* Circuit;
+    int Plotted;
+    bool CircuitBuilt; // refused only once the circuit tells its unknowns
+};
+
+// Prints the case as the circuit and the number of series, e.g. "Rectifier, 4 series".
+void PrintTo(const TSeriesCountCase& c, std::ostream* os) {
+    *os << c.Circuit->Name << ", " << c.Plotted << " series";
+}
+
+class RefusedSeriesCount : public ::testing::TestWithParam<TSeriesCountCase> {};
+
+// Fewer than two series would never let the first step happen; more than the circuit's unknowns
+// would read past the state vector. Either is refused before the series are cleared and leaves
+// no device memory in use.
+TEST_P(RefusedSeriesCount, IsRefusedBeforeTheSeriesAreCleared) {
+    const TSeriesCountCase& c = GetParam();
+    TRecorder r;
+    bool stop = true;
+    int built = 0;
+    auto factory = [&](bool fw, double rl, double cl, double vi, double freq) {
+        ++built;
+        return c.Circuit->Factory(fw, rl, cl, vi, freq);
+    };
+    EXPECT_THROW(
+        RunSimulation(
+            Defaults(), factory, c.Plotted, [] { return TIntegrationMethod::BE; }, stop, r),
+        std::invalid_argument);
+    EXPECT_EQ(built, c.CircuitBuilt ? 1 : 0);
+    EXPECT_EQ(r.Clearings, 0);
+    EXPECT_TRUE(r.Progress.empty());
+    EXPECT_FALSE(stop);
+    EXPECT_EQ(devlib::hostmem::BlocksInUse(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RefusedSeriesCount,
+                         ::testing::Values(TSeriesCountCase{&Rectifier, 1, false},
+                                           TSeriesCountCase{&Rectifier, 0, false},
+                                           TSeriesCountCase{&Regulator, -1, false},
+                                           TSeriesCountCase{&Rectifier, 4, true},
+                                           TSeriesCountCase{&Regulator, 8, true}));
+
+// Every unknown of the circuit may be plotted: the rectifier's three, the regulator's seven.
+TEST(RunControl, PlotsEveryUnknownWhenAskedTo) {
+    for (const auto& [circuit, unknowns] : {std::pair{&Rectifier, 3}, std::pair{&Regulator, 7}}) {
+        TRecorder r;
+        bool stop = false;
+        TRunInputs in = Defaults();
+        in.TFinal = 1e-3;
+        RunSimulation(
+            in, circuit->Factory, unknowns, [] { return TIntegrationMethod::BE; }, stop, r);
+        EXPECT_FALSE(r.Series[static_cast<std::size_t>(unknowns) - 1].empty()) << circuit->Name;
+    }
+}
 
 // A rectifier that reports its destruction.
 class TTrackedRec : public TRec {
