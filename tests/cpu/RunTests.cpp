@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -146,7 +147,61 @@ TEST_F(MirethalRun, DefaultsFollowTheHalfWaveSource) {
         EXPECT_GE(p.value, -1e-6);
         EXPECT_LT(p.value, 12.0);
     }
+    // By the first crest (t = 1/240, point 42) the load has charged to the amplitude less a
+    // diode drop; with the source negative the diode is off and the load discharges through RL
+    // (time constant 4 ms), so at 10 ms (point 100) it holds less than half of that.
+    const std::vector<TPoint>& vo = view.Vo();
+    ASSERT_EQ(vo.size(), 400u);
+    EXPECT_NEAR(vo[42].t, 1.0 / 240.0, 1e-4);
+    EXPECT_GT(vo[42].value, 11.0);
+    EXPECT_NEAR(vo[100].t, 0.01, 1e-9);
+    EXPECT_LT(vo[100].value, 0.5 * vo[42].value);
+    EXPECT_GT(vo[100].value, 0.0);
 }
+
+struct TMirethalPinnedCase {
+    const char* Name;
+    bool Euler;
+    bool Trapecio; // neither: Gear
+    bool Highest;  // the highest Vo, else the last
+    double Time;   // of that point
+    double Value;
+};
+
+// Prints the case by its name, e.g. "Gear, last Vo".
+void PrintTo(const TMirethalPinnedCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class MirethalOutput : public testing::TestWithParam<TMirethalPinnedCase> {};
+
+// The defaults' load voltage against reference values computed independently from the same
+// model (relative 1e-6).
+TEST_P(MirethalOutput, MatchesTheReference) {
+    const TMirethalPinnedCase& c = GetParam();
+    TRecordingView view;
+    TMirethalRunState state;
+    view.euler = c.Euler;
+    view.trapezoid = c.Trapecio;
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    const std::vector<TPoint>& vo = view.Vo();
+    ASSERT_EQ(vo.size(), 400u);
+    const TPoint point =
+        c.Highest
+            ? *std::max_element(vo.begin(), vo.end(),
+                                [](const TPoint& a, const TPoint& b) { return a.value < b.value; })
+            : vo.back();
+    EXPECT_NEAR(point.t, c.Time, 1e-9);
+    EXPECT_NEAR(point.value, c.Value, 1e-6 * c.Value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, MirethalOutput,
+    testing::Values(
+        TMirethalPinnedCase{"Gear, last Vo", false, false, false, 0.04, 7.775121194636598},
+        TMirethalPinnedCase{"Gear, highest Vo", false, false, true, 0.0375, 11.512926819093906},
+        TMirethalPinnedCase{"Trapecio, last Vo", false, true, false, 0.04, 7.772097968150474},
+        TMirethalPinnedCase{"Euler, last Vo", true, false, false, 0.04, 7.784321370583049}));
 
 TEST_F(MirethalRun, ReadsAndReportsInTheWindowsOrder) {
     ASSERT_EQ(RunAndCatch(view, state), "");

@@ -80,6 +80,79 @@ TRecorder RunWith(const TCircuitChoice& circuit, TIntegrationMethod method, cons
 const TIntegrationMethod AllMethods[] = {TIntegrationMethod::BE, TIntegrationMethod::TR,
                                          TIntegrationMethod::BDF2, TIntegrationMethod::TRBDF2};
 
+// ---- Main outputs pinned to reference values --------------------------------------------------
+
+// Which point of a series a reference value belongs to.
+enum class TPinnedPoint { Last, Highest };
+
+struct TPinnedCase {
+    const char* Name;
+    TIntegrationMethod Method;
+    bool FullWave;
+    double Vi;
+    int Series; // the unknown x[Series]
+    TPinnedPoint Point;
+    double Time;       // of that point
+    std::size_t Count; // points in the series; 0: not pinned
+    double Value;
+};
+
+// Prints the case by its name, e.g. "Tavorin BE, last x[1]".
+void PrintTo(const TPinnedCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+// Runs the defaults with the case's method, wave and amplitude and checks the pinned point's
+// value against a reference computed independently from the same models (relative 1e-6), its
+// time, and the number of points.
+void CheckPinnedOutput(const TCircuitChoice& circuit, const TPinnedCase& c) {
+    TRunInputs in = Defaults();
+    in.FullWave = c.FullWave;
+    in.Vi = c.Vi;
+    const TRecorder r = RunWith(circuit, c.Method, in);
+    const std::vector<TPoint>& s = r.Series.at(static_cast<std::size_t>(c.Series));
+    ASSERT_FALSE(s.empty());
+    if (c.Count != 0)
+        EXPECT_EQ(s.size(), c.Count);
+    const TPoint point =
+        c.Point == TPinnedPoint::Last
+            ? s.back()
+            : *std::max_element(s.begin(), s.end(),
+                                [](const TPoint& a, const TPoint& b) { return a.Value < b.Value; });
+    EXPECT_NEAR(point.Time, c.Time, 1e-9);
+    EXPECT_NEAR(point.Value, c.Value, 1e-6 * std::abs(c.Value));
+}
+
+class TavorinOutput : public ::testing::TestWithParam<TPinnedCase> {};
+
+TEST_P(TavorinOutput, MatchesTheReference) {
+    CheckPinnedOutput(Rectifier, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, TavorinOutput,
+    ::testing::Values(TPinnedCase{"Tavorin BE, last x[1]", TIntegrationMethod::BE, false, 60.0, 1,
+                                  TPinnedPoint::Last, 0.0401, 402, 39.23765440148953},
+                      TPinnedCase{"Tavorin BE, highest x[1]", TIntegrationMethod::BE, false, 60.0,
+                                  1, TPinnedPoint::Highest, 0.0375, 0, 59.43035509913775},
+                      TPinnedCase{"Tavorin TRBDF2, last x[1]", TIntegrationMethod::TRBDF2, false,
+                                  60.0, 1, TPinnedPoint::Last, 0.04, 202, 39.23765441956851}));
+
+// Late points of the default half-wave run are left out: from about 25 ms on its time grid
+// follows the last bit of the library's exp and sin.
+class QuenlorOutput : public ::testing::TestWithParam<TPinnedCase> {};
+
+TEST_P(QuenlorOutput, MatchesTheReference) {
+    CheckPinnedOutput(Regulator, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, QuenlorOutput,
+    ::testing::Values(TPinnedCase{"Quenlor full wave BE, last x[3]", TIntegrationMethod::BE, true,
+                                  60.0, 3, TPinnedPoint::Last, 0.0401, 402, 19.14540901251394},
+                      TPinnedCase{"Quenlor Vi 12 BE, last x[3]", TIntegrationMethod::BE, false,
+                                  12.0, 3, TPinnedPoint::Last, 0.0401, 0, 8.234210564870947}));
+
 // ---- Whole runs at the defaults -------------------------------------------------------------
 
 struct TWholeRunCase {
