@@ -246,29 +246,28 @@ class TElementAdder : public TElement {
 class ElementAddedDuringAnEvaluation : public ::testing::TestWithParam<bool> {};
 
 // The list is walked afresh: the added element is evaluated and stamped in the evaluation that
-// added it, wherever the adding element stands in the list. With 1 V on node 1 and 0 V on
-// node 2: F0 = 1 (1-ohm resistor to ground) + 16, F1 = -16.
+// added it, wherever the adding element stands in the list. With a 1-ohm resistor between the
+// nodes, 1 V on node 1 and 0 V on node 2: F0 = 1 + 16, F1 = -(1 + 16). The list grows from two
+// elements to three, which moves its storage.
 TEST_P(ElementAddedDuringAnEvaluation, IsStampedInTheSameEvaluation) {
     const bool adderFirst = GetParam();
     TDaeProblem p;
     TElementAdder adder(p);
-    TResistor r1(1, 0, 1.0);
-    TResistor r2(2, 0, 1.0);
+    TResistor r(1, 2, 1.0);
     if (adderFirst)
         p.AddElement(&adder);
-    p.AddElement(&r1);
-    p.AddElement(&r2);
+    p.AddElement(&r);
     if (!adderFirst)
         p.AddElement(&adder);
     ASSERT_EQ(p.EquationCount(), 2);
 
-    const std::vector<double> expected = {17.0, -16.0};
+    const std::vector<double> expected = {17.0, -17.0};
     EXPECT_EQ(ResidualAt(p, {1.0, 0.0}, {0.0, 0.0}), expected);
-    EXPECT_EQ(p.ElementCount(), 4);
+    EXPECT_EQ(p.ElementCount(), 3);
     EXPECT_EQ(p.EquationCount(), 2);
     // Added once: the next evaluation stamps it once more, and only once.
     EXPECT_EQ(ResidualAt(p, {1.0, 0.0}, {0.0, 0.0}), expected);
-    EXPECT_EQ(p.ElementCount(), 4);
+    EXPECT_EQ(p.ElementCount(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(AdderPlace, ElementAddedDuringAnEvaluation, ::testing::Bool(),
