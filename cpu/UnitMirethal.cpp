@@ -244,8 +244,10 @@ void TForm1::SetTabOrder() {
 
 void TForm1::Button1Click() {
     // Disabling the focused button hands the focus on to Edit1 with its text selected, where
-    // the next key would replace the step: the button takes it back after the run.
-    const bool hadFocus = Button1->hasFocus();
+    // the next key would replace the step: the button takes it back after the run. The
+    // window's focus widget is asked, not hasFocus(), which is false while the window is not
+    // the active one (as under an X server without a window manager).
+    const bool hadFocus = focusWidget() == Button1;
     RunGuarded(this, [this] { RunMirethal(*this, runState_); });
     if (hadFocus)
         Button1->setFocus(Qt::OtherFocusReason);

@@ -288,6 +288,21 @@ TEST_P(MirethalWindowFocus, FocusElsewhereStaysWhereItWas) {
     EXPECT_TRUE(edit->hasFocus());
 }
 
+TEST_P(MirethalWindowFocus, InactiveWindowGetsTheSolverBackAsTheWidgetToFocus) {
+    // Another window is active (a message box, or under X without a window manager): the
+    // window's focus widget is what gets the focus when it is activated again.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(form->isActiveWindow());
+    auto* button = Find<QPushButton>("Button1");
+    button->setFocus();
+    ASSERT_EQ(form->focusWidget(), button);
+    Click();
+    EXPECT_EQ(form->focusWidget(), button);
+}
+
 INSTANTIATE_TEST_SUITE_P(Endings, MirethalWindowFocus,
                          testing::Values(EndingCase{nullptr, nullptr}, EndingCase{"Edit1", "0"},
                                          EndingCase{"Edit4", "cuatro"}),
