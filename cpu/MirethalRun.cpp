@@ -104,7 +104,8 @@ void RunMirethal(IMirethalRunView& view, TMirethalRunState& state) {
                            "tiempo hasta el tiempo final.");
     }
     // A fixed step makes one point per step, so a run that would outgrow what the window can
-    // keep is refused before the chart changes too.
+    // keep is refused before the chart changes too. A final time of zero or below makes no
+    // point and is never refused.
     const double points = std::ceil(state.FTFinal / state.FStep);
     const double limit = view.PointLimit();
     if (points > limit)

@@ -37,7 +37,9 @@ class IMirethalRunView {
     // stay and PassesEnded follows. The window sets it when it is closed during a run.
     virtual bool StopRequested() const { return false; }
     // The most points per series the window can keep; a run that needs more is refused
-    // before the chart changes.
+    // before the chart changes. A run counts its points as the final time / step, rounded up;
+    // the repeated addition of the step can make one point more (1 s at 1e-4 makes 10001),
+    // so a window whose store cannot take a single point more gives its capacity minus one.
     virtual double PointLimit() const { return std::numeric_limits<double>::infinity(); }
 };
 
