@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Capacitance.h"
 #include "CuBLASDassl.h"
 #include "HostDevice.h"
 #include "Rectifier.h"
@@ -48,7 +49,7 @@ void WholeRun(benchmark::State& state, const TCircuit& circuit, TIntegrationMeth
     in.Step = scenario.Step;
     in.Freq = 60.0;
     in.RL = 40.0;
-    in.CL = 100.0 * 1e-6;
+    in.CL = MicrofaradsToFarads(100.0);
     in.Vi = 60.0;
     in.FullWave = false;
     in.TFinal = scenario.TFinal;

@@ -10,6 +10,7 @@
 // Bars, for a run of 30 s simulated at the default step: the run through the shown window
 // within 1.3 x the run alone + 0.3 s; peak memory after it at most 100 MB; after it, a change
 // of the final time shows the repainted chart within 100 ms.
+#include "Capacitance.h"
 #include "CuBlasMtxVec.h"
 #include "ErrorBox.h"
 #include "MainWindow.h"
@@ -61,7 +62,7 @@ void RunEngineAlone(const TCircuitFactory& makeCircuit, int plottedSeries, doubl
     inputs.Step = 1e-4;
     inputs.Freq = 60;
     inputs.RL = 40;
-    inputs.CL = 100e-6;
+    inputs.CL = MicrofaradsToFarads(100.0);
     inputs.Vi = 60;
     inputs.TFinal = finalTime;
     bool stop = false;

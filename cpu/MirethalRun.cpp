@@ -1,13 +1,17 @@
 // One Mirethal simulation run as plain C++.
 #include "MirethalRun.h"
 
+#include "Capacitance.h"
 #include "Dassl.h"
 #include "Rounding.h"
 #include "StepCheck.h"
 #include "StrToFloat.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -28,7 +32,7 @@ void RunPasses(IMirethalRunView& view, TMirethalRunState& state) {
     params.CL = StrToFloat(view.EditText(TMirethalEdit::Edit5));
     params.Vm = StrToFloat(view.EditText(TMirethalEdit::Edit6));
     params.FullWave = view.RadioChecked(TMirethalRadio::RadioButton5);
-    params.CL = params.CL * 1e-6; // microfarads to farads
+    params.CL = MicrofaradsToFarads(params.CL);
 
     const TRectifierParams circuit = params;
     const TResidualProc residual = [&circuit](const TVec& y, const TVec& yp, TVec& r, double time) {
@@ -39,7 +43,7 @@ void RunPasses(IMirethalRunView& view, TMirethalRunState& state) {
     const double tFinal = state.FTFinal;
     std::size_t viPoints = 0;
     std::optional<long long> progress;
-    while (t < tFinal) {
+    while (t < tFinal && !view.StopRequested()) {
         // The last point lands exactly on the final time; the step passed stays the typed one.
         if (!(static_cast<long double>(t) <=
               static_cast<long double>(tFinal) - static_cast<long double>(step)))
@@ -72,6 +76,13 @@ void RunPasses(IMirethalRunView& view, TMirethalRunState& state) {
     }
 }
 
+// A point count as a whole number without exponent, e.g. "8388608".
+std::string WholeNumber(double count) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", std::floor(count));
+    return text;
+}
+
 } // namespace
 
 void RunMirethal(IMirethalRunView& view, TMirethalRunState& state) {
@@ -86,8 +97,21 @@ void RunMirethal(IMirethalRunView& view, TMirethalRunState& state) {
     state.FTFinal = StrToFloat(view.EditText(TMirethalEdit::Edit2));
     state.FStep = StrToFloat(view.EditText(TMirethalEdit::Edit1));
     // A step that could never bring the time to the final time is refused before the chart
-    // changes.
-    CheckStep(state.FStep, state.FTFinal);
+    // changes, in the window's language.
+    try {
+        CheckStep(state.FStep, state.FTFinal);
+    } catch (const EInvalidStep&) {
+        throw EInvalidStep("El paso debe ser mayor que cero y bastante grande para llevar el "
+                           "tiempo hasta el tiempo final.");
+    }
+    // A fixed step makes one point per step, so a run that would outgrow what the window can
+    // keep is refused before the chart changes too. A final time of zero or below makes no
+    // point and is never refused.
+    const double points = std::ceil(state.FTFinal / state.FStep);
+    const double limit = view.PointLimit();
+    if (points > limit)
+        throw EPointLimit("La simulación necesita " + WholeNumber(points) +
+                          " puntos y el límite es " + WholeNumber(limit) + " puntos.");
     view.SeriesCleared();
     try {
         RunPasses(view, state);

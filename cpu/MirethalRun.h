@@ -2,11 +2,13 @@
 // interface, integrates the rectifier from the zero state with a fixed step, and reports the
 // clearing, every point and the progress back through the same interface.
 // Exports: TMirethalEdit, TMirethalRadio, TMirethalSeries, IMirethalRunView, TMirethalRunState,
-//          RunMirethal.
+//          EPointLimit, RunMirethal.
 #pragma once
 
 #include "RectifierResidual.h"
 
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 enum class TMirethalEdit { Edit1, Edit2, Edit3, Edit4, Edit5, Edit6 };
@@ -30,6 +32,15 @@ class IMirethalRunView {
     // The passes are over, normally or by an exception; called on every path that cleared the
     // series, before the button is enabled again.
     virtual void PassesEnded() = 0;
+
+    // Asked before every pass; true ends the run there, as a normal end: the points so far
+    // stay and PassesEnded follows. The window sets it when it is closed during a run.
+    virtual bool StopRequested() const { return false; }
+    // The most points per series the window can keep; a run that needs more is refused
+    // before the chart changes. A run counts its points as the final time / step, rounded up;
+    // the repeated addition of the step can make one point more (1 s at 1e-4 makes 10001),
+    // so a window whose store cannot take a single point more gives its capacity minus one.
+    virtual double PointLimit() const { return std::numeric_limits<double>::infinity(); }
 };
 
 // What outlives a run: the last step and final time read, and the circuit parameters, as far
@@ -40,7 +51,14 @@ struct TMirethalRunState {
     TRectifierParams Params;
 };
 
-// Carries out one run. A text that is no number (EConvertError), a refused step (EInvalidStep),
-// EDassl and the numeric pack's singular-matrix error end it and are rethrown after the button
-// is enabled again; the points appended before a failure stay with the view.
+// A run refused because it needs more points than the window can keep.
+class EPointLimit : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Carries out one run. A text that is no number (EConvertError), a refused step (EInvalidStep,
+// with its message in Spanish), a run beyond the point limit (EPointLimit), EDassl and the
+// numeric pack's singular-matrix error end it and are rethrown after the button is enabled
+// again; the points appended before a failure stay with the view.
 void RunMirethal(IMirethalRunView& view, TMirethalRunState& state);

@@ -2,6 +2,7 @@
 #include "UnitMirethal.h"
 
 #include "ErrorBox.h"
+#include "FormFont.h"
 
 #include <QBrush>
 #include <QChart>
@@ -29,13 +30,6 @@ constexpr int ClientWidth = 713;
 constexpr int ClientHeight = 376;
 constexpr int DesignLeft = 246;
 constexpr int DesignTop = 110;
-
-QFont PixelFont(const QFont& base, int pixels, bool bold) {
-    QFont font = base;
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 template <typename TWidget>
 TWidget* Create(QWidget* parent, const char* name, const QString& text, QRect geometry) {
@@ -88,7 +82,7 @@ struct TRange {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavorin"));
-    setFont(PixelFont(QFont(QStringLiteral("MS Sans Serif")), 11, false));
+    setFont(FormFont(11));
     setFixedSize(ClientWidth, ClientHeight);
     move(DesignLeft, DesignTop);
     CreateChart();
@@ -148,8 +142,8 @@ void TForm1::CreateChart() {
 }
 
 void TForm1::CreateControls() {
-    const QFont timeLabelFont = PixelFont(font(), 16, true);
-    const QFont parameterLabelFont = PixelFont(font(), 19, true);
+    const QFont timeLabelFont = FormFont(16, true);
+    const QFont parameterLabelFont = FormFont(19, true);
 
     // Method group, top right. The buttons are siblings under the panel, so they exclude each
     // other; the group box is only the frame drawn behind them.
@@ -196,7 +190,7 @@ void TForm1::CreateControls() {
     const TParameterGroup groups[] = {
         {Label3, "Label3", "Vi:=", 4, 40, Edit6, "Edit6", "12", 50, Label10, "Label10", "volts",
          54},
-        {Label4, "Label4", "Frecuencia:=", 160, 122, Edit3, "Edit3", "60", 50, Label7, "Label7",
+        {Label4, "Label4", "Frecuencia:=", 156, 128, Edit3, "Edit3", "60", 50, Label7, "Label7",
          "Hz", 30},
         {Label5, "Label5", "RL:=", 372, 46, Edit4, "Edit4", "4", 50, Label8, "Label8", "ohms", 58},
         {Label6, "Label6", "CL:=", 536, 46, Edit5, "Edit5", "1000", 60, Label9, "Label9", "uF", 30},
@@ -249,7 +243,14 @@ void TForm1::SetTabOrder() {
 }
 
 void TForm1::Button1Click() {
+    // Disabling the focused button hands the focus on to Edit1 with its text selected, where
+    // the next key would replace the step: the button takes it back after the run. The
+    // window's focus widget is asked, not hasFocus(), which is false while the window is not
+    // the active one (as under an X server without a window manager).
+    const bool hadFocus = focusWidget() == Button1;
     RunGuarded(this, [this] { RunMirethal(*this, runState_); });
+    if (hadFocus)
+        Button1->setFocus(Qt::OtherFocusReason);
 }
 
 std::string TForm1::EditText(TMirethalEdit edit) const {

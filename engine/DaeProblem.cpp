@@ -220,37 +220,42 @@ void TDaeProblem::Residual(const TVec& X, const TVec& XP, double T, TVec& F) {
 void TDaeProblem::EvalResidual(const TVec& X, const TVec& XP, double T) {
     FResidual.Zero();
 
-    double* f = FResidual.Data();
     const double* x = X.Data();
     int k = 0; // voltage sources met so far; the k-th owns branch row FMaxNode + k
-    for (const TEntry& entry : FElements) {
+    // Walked by index with the count read in every pass, so that an element added by an
+    // element's law during this evaluation is evaluated and stamped in it too. Adding an
+    // element may move the list and resize the residual, so the entry is copied and the
+    // residual's data taken afresh after the element's law has run.
+    for (std::size_t i = 0; i < FElements.size(); ++i) {
         // Each element is evaluated, then stamped, before the next one.
+        const TEntry entry = FElements[i];
         TElement* E = entry.Element;
         const bool exact = entry.ExactClass;
         switch (entry.Kind) {
         case TElementKind::Resistor: {
             const auto& e = Evaluated<TResistor>(E, exact, X, XP, T);
-            StampCurrent(f, e.GetNodeA(), e.GetNodeB(), e.GetCurrent());
+            StampCurrent(FResidual.Data(), e.GetNodeA(), e.GetNodeB(), e.GetCurrent());
             break;
         }
         case TElementKind::Capacitor: {
             const auto& e = Evaluated<TCapacitor>(E, exact, X, XP, T);
-            StampCurrent(f, e.GetNodeA(), e.GetNodeB(), e.GetCurrent());
+            StampCurrent(FResidual.Data(), e.GetNodeA(), e.GetNodeB(), e.GetCurrent());
             break;
         }
         case TElementKind::DiodeModelica: {
             const auto& e = Evaluated<TDiodeModelica>(E, exact, X, XP, T);
-            StampCurrent(f, e.GetNodeA(), e.GetNodeB(), e.GetCurrent());
+            StampCurrent(FResidual.Data(), e.GetNodeA(), e.GetNodeB(), e.GetCurrent());
             break;
         }
         case TElementKind::DiodeZener: {
             const auto& e = Evaluated<TDiodeZener>(E, exact, X, XP, T);
-            StampCurrent(f, e.GetNodeA(), e.GetNodeB(), e.GetCurrent());
+            StampCurrent(FResidual.Data(), e.GetNodeA(), e.GetNodeB(), e.GetCurrent());
             break;
         }
         case TElementKind::DCISource: {
             // Delivers its value into A: the opposite orientation of the two-terminal currents.
             const auto& e = Evaluated<TDCISource>(E, exact, X, XP, T);
+            double* f = FResidual.Data();
             if (e.GetNodeA() != GroundNode)
                 f[e.GetNodeA()] -= e.GetSourceValue();
             if (e.GetNodeB() != GroundNode)
@@ -259,45 +264,57 @@ void TDaeProblem::EvalResidual(const TVec& X, const TVec& XP, double T) {
         }
         case TElementKind::VCT: {
             const auto& e = Evaluated<TVCT>(E, exact, X, XP, T);
-            StampCurrent(f, e.GetNodeO1(), e.GetNodeO2(), e.GetCurrent());
+            StampCurrent(FResidual.Data(), e.GetNodeO1(), e.GetNodeO2(), e.GetCurrent());
             break;
         }
         case TElementKind::DCVSource: {
             const auto& e = Evaluated<TDCVSource>(E, exact, X, XP, T);
             ++k;
-            StampVoltageSource(f, x, e.GetNodeA(), e.GetNodeB(), FMaxNode + k, e.GetSourceValue());
+            StampVoltageSource(FResidual.Data(), x, e.GetNodeA(), e.GetNodeB(), FMaxNode + k,
+                               e.GetSourceValue());
             break;
         }
         case TElementKind::VSinSource: {
             const auto& e = Evaluated<TVSinSource>(E, exact, X, XP, T);
             ++k;
-            StampVoltageSource(f, x, e.GetNodeA(), e.GetNodeB(), FMaxNode + k, e.GetVoltage());
+            StampVoltageSource(FResidual.Data(), x, e.GetNodeA(), e.GetNodeB(), FMaxNode + k,
+                               e.GetVoltage());
             break;
         }
         case TElementKind::VABSSinSource: {
             const auto& e = Evaluated<TVABSSinSource>(E, exact, X, XP, T);
             ++k;
-            StampVoltageSource(f, x, e.GetNodeA(), e.GetNodeB(), FMaxNode + k, e.GetVoltage());
+            StampVoltageSource(FResidual.Data(), x, e.GetNodeA(), e.GetNodeB(), FMaxNode + k,
+                               e.GetVoltage());
             break;
         }
         case TElementKind::VVT: {
             const auto& e = Evaluated<TVVT>(E, exact, X, XP, T);
             ++k;
-            StampVoltageSource(f, x, e.GetNodeO1(), e.GetNodeO2(), FMaxNode + k, e.GetVoltage());
+            StampVoltageSource(FResidual.Data(), x, e.GetNodeO1(), e.GetNodeO2(), FMaxNode + k,
+                               e.GetVoltage());
             break;
         }
-        case TElementKind::BJTEMNPN:
-            StampTransistor(f, Evaluated<TBJTEMNPN>(E, exact, X, XP, T), true);
+        case TElementKind::BJTEMNPN: {
+            const auto& e = Evaluated<TBJTEMNPN>(E, exact, X, XP, T);
+            StampTransistor(FResidual.Data(), e, true);
             break;
-        case TElementKind::BJTPWLNPN:
-            StampTransistor(f, Evaluated<TBJTPWLNPN>(E, exact, X, XP, T), true);
+        }
+        case TElementKind::BJTPWLNPN: {
+            const auto& e = Evaluated<TBJTPWLNPN>(E, exact, X, XP, T);
+            StampTransistor(FResidual.Data(), e, true);
             break;
-        case TElementKind::BJTNPN:
-            StampTransistor(f, Evaluated<TBJTNPN>(E, exact, X, XP, T), false);
+        }
+        case TElementKind::BJTNPN: {
+            const auto& e = Evaluated<TBJTNPN>(E, exact, X, XP, T);
+            StampTransistor(FResidual.Data(), e, false);
             break;
-        case TElementKind::BJTPNP:
-            StampTransistor(f, Evaluated<TBJTPNP>(E, exact, X, XP, T), false);
+        }
+        case TElementKind::BJTPNP: {
+            const auto& e = Evaluated<TBJTPNP>(E, exact, X, XP, T);
+            StampTransistor(FResidual.Data(), e, false);
             break;
+        }
         case TElementKind::Other:
             E->Evaluate(X, XP, T);
             break;

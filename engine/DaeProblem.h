@@ -29,7 +29,8 @@ class TDaeProblem {
     int EquationCount() const { return FSystemSize; }
 
     // Evaluates F(X, XP, T) and copies it into F. X and XP hold at least EquationCount entries,
-    // F exactly EquationCount.
+    // F exactly EquationCount. An element whose law adds an element during the evaluation has
+    // the new element evaluated and stamped in the same evaluation.
     virtual void Residual(const TVec& X, const TVec& XP, double T, TVec& F);
 
     // The added elements, in order of addition.

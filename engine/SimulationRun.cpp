@@ -8,6 +8,9 @@
 #include "Rounding.h"
 #include "StepCheck.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 void TakeStep(TDaeSolver& solver, TIntegrationMethod method, double& t, TVec& X, TVec& XP) {
@@ -57,6 +60,11 @@ void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit,
                    TRunObserver& observer, TSolverStats* solverStats) {
     stop = false;
     CheckStep(inputs.Step, inputs.TFinal);
+    // The first pass is told by the second series holding a single point: with fewer than two
+    // series no step would ever be taken and the run would never end.
+    if (plottedSeries < 2)
+        throw std::invalid_argument("A run plots at least 2 series; " +
+                                    std::to_string(plottedSeries) + " were asked for.");
 
     // Declared so that leaving the scope, normally or by an exception, frees the circuit first,
     // then the solver, then the two vectors.
@@ -68,6 +76,11 @@ void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit,
 
     circuit = makeCircuit(inputs.FullWave, inputs.RL, inputs.CL, inputs.Vi, inputs.Freq);
     const int n = circuit->EquationCount();
+    // Each plotted series shows one unknown of the state vector.
+    if (plottedSeries > n)
+        throw std::invalid_argument("A run of a circuit with " + std::to_string(n) +
+                                    " unknowns plots at most that many series; " +
+                                    std::to_string(plottedSeries) + " were asked for.");
     X = std::make_unique<TVec>();
     X->SetLength(n);
     X->Zero();

@@ -28,8 +28,8 @@ constexpr const char* MethodLabel(TIntegrationMethod method) {
     return "";
 }
 
-// The converted values of one run. CL is in farads (the window multiplies its microfarads by
-// 1e-6 before it calls the run).
+// The converted values of one run. CL is in farads (the window converts its microfarads with
+// MicrofaradsToFarads before it calls the run).
 struct TRunInputs {
     double Step = 0;
     double Freq = 0;
@@ -53,11 +53,13 @@ class TRunObserver {
 using TCircuitFactory = std::function<std::unique_ptr<TDaeProblem>(
     bool fullWave, double rl, double cl, double vi, double freq)>;
 
-// Carries out one run: clears stop, refuses a bad step (EInvalidStep) before any object of the
-// run exists, then builds the circuit, the state vectors and the solver, plots the start point,
-// and passes until the time reaches TFinal or stop is set (tested before every pass; an
-// observer may set it). Plots the first plottedSeries unknowns (at least two: the first pass is
-// told by the count of points in the second series). method is called afresh in every pass that
+// Carries out one run: clears stop, refuses a bad step (EInvalidStep) and fewer than two plotted
+// series (std::invalid_argument) before any object of the run exists, then builds the circuit,
+// refuses more plotted series than it has unknowns (std::invalid_argument, before the series
+// are cleared), builds the state vectors and the solver, plots the start point, and passes
+// until the time reaches TFinal or stop is set (tested before every pass; an observer may set
+// it). Plots the first plottedSeries unknowns (at least two: the first pass is told by the
+// count of points in the second series). method is called afresh in every pass that
 // takes a step (every pass but the first).
 void RunSimulation(const TRunInputs& inputs, const TCircuitFactory& makeCircuit, int plottedSeries,
                    const std::function<TIntegrationMethod()>& method, bool& stop,

@@ -2,6 +2,7 @@
 // typed values, run the simulation and hand its points to the chart.
 #include "MainWindow.h"
 
+#include "Capacitance.h"
 #include "ErrorBox.h"
 #include "Rounding.h"
 #include "StrToFloat.h"
@@ -460,7 +461,7 @@ void TMainWindow::Button1Click() {
         inputs.Step = EditValue(*Edit1);
         inputs.Freq = EditValue(*Edit3);
         inputs.RL = EditValue(*Edit4);
-        inputs.CL = EditValue(*Edit5) * 1e-6; // microfarads to farads
+        inputs.CL = MicrofaradsToFarads(EditValue(*Edit5));
         inputs.Vi = EditValue(*Edit6);
         inputs.FullWave = RadioButton5->isChecked();
         inputs.TFinal = FTFinal;

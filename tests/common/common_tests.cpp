@@ -1,4 +1,6 @@
-// Conversion, rounding, step check and error-box text shared by the three programs.
+// Conversion, capacitance units, rounding, step check and error-box text shared by the three
+// programs.
+#include "Capacitance.h"
 #include "ErrorText.h"
 #include "Rounding.h"
 #include "StepCheck.h"
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -64,6 +67,33 @@ TEST(StrToFloat, UsesTheGivenDecimalSeparator) {
     EXPECT_EQ(StrToFloat("2,5", ','), 2.5);
     EXPECT_THROW(StrToFloat("2.5", ','), EConvertError);
 }
+
+struct CapacitanceCase {
+    double microfarads;
+    double farads;
+};
+
+// Prints the case as the microfarads and the farads they give, in full precision.
+void PrintTo(const CapacitanceCase& c, std::ostream* os) {
+    *os << std::setprecision(17) << c.microfarads << " uF -> " << c.farads << " F";
+}
+
+class MicrofaradsToFaradsGives : public testing::TestWithParam<CapacitanceCase> {};
+
+TEST_P(MicrofaradsToFaradsGives, TheNearestDouble) {
+    EXPECT_EQ(MicrofaradsToFarads(GetParam().microfarads), GetParam().farads);
+}
+
+// 100 and 5 are where a product formed in double misses by one bit (9.999999999999999e-05 and
+// 4.9999999999999996e-06); 3.3 is a case where both ways agree.
+INSTANTIATE_TEST_SUITE_P(Values, MicrofaradsToFaradsGives,
+                         testing::Values(CapacitanceCase{100.0, 1e-4},
+                                         CapacitanceCase{1000.0, 1e-3}, CapacitanceCase{5.0, 5e-6},
+                                         CapacitanceCase{3.3, 3.2999999999999997e-06},
+                                         CapacitanceCase{0.0, 0.0}),
+                         [](const testing::TestParamInfo<CapacitanceCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
 
 struct RoundCase {
     double value;

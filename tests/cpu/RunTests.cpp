@@ -1,15 +1,19 @@
 // Mirethal's simulation run driven without a screen: the order in which it reads and reports,
 // the points it produces and how failures end it.
 #include "Dassl.h"
+#include "ErrorText.h"
 #include "MirethalRun.h"
+#include "Rounding.h"
 #include "StepCheck.h"
 #include "StrToFloat.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <string>
@@ -33,11 +37,15 @@ class TRecordingView : public IMirethalRunView {
     bool euler = false;
     bool trapezoid = false;
     bool fullWave = false;
+    // The stop query answers true from the query after this many on; -1: never.
+    int stopAfter = -1;
+    double pointLimit = std::numeric_limits<double>::infinity();
 
     std::array<std::vector<TPoint>, 3> series;
     std::vector<long long> progress;
     // Reads are logged too, so the trace is written from const members.
     mutable std::vector<std::string> events;
+    mutable int stopQueries = 0;
     bool enabled = true;
     int clears = 0;
     int passesEnded = 0;
@@ -86,6 +94,11 @@ class TRecordingView : public IMirethalRunView {
         ++passesEnded;
         Log("passes ended");
     }
+    bool StopRequested() const override {
+        ++stopQueries;
+        return stopAfter >= 0 && stopQueries > stopAfter;
+    }
+    double PointLimit() const override { return pointLimit; }
 
     const std::vector<TPoint>& Vi() const { return series[0]; }
     const std::vector<TPoint>& Vo() const { return series[1]; }
@@ -131,7 +144,7 @@ TEST_F(MirethalRun, DefaultsGiveFourHundredPointsFromZeroToExactlyTheFinalTime) 
     // The parameters stay for the next run, the capacitance in farads.
     EXPECT_EQ(state.FStep, 1e-4);
     EXPECT_EQ(state.FTFinal, 40e-3);
-    EXPECT_EQ(state.Params.CL, 1000 * 1e-6);
+    EXPECT_EQ(state.Params.CL, 1e-3);
     EXPECT_EQ(state.Params.Vm, 12.0);
     EXPECT_FALSE(state.Params.FullWave);
 }
@@ -146,7 +159,61 @@ TEST_F(MirethalRun, DefaultsFollowTheHalfWaveSource) {
         EXPECT_GE(p.value, -1e-6);
         EXPECT_LT(p.value, 12.0);
     }
+    // By the first crest (t = 1/240, point 42) the load has charged to the amplitude less a
+    // diode drop; with the source negative the diode is off and the load discharges through RL
+    // (time constant 4 ms), so at 10 ms (point 100) it holds less than half of that.
+    const std::vector<TPoint>& vo = view.Vo();
+    ASSERT_EQ(vo.size(), 400u);
+    EXPECT_NEAR(vo[42].t, 1.0 / 240.0, 1e-4);
+    EXPECT_GT(vo[42].value, 11.0);
+    EXPECT_NEAR(vo[100].t, 0.01, 1e-9);
+    EXPECT_LT(vo[100].value, 0.5 * vo[42].value);
+    EXPECT_GT(vo[100].value, 0.0);
 }
+
+struct TMirethalPinnedCase {
+    const char* Name;
+    bool Euler;
+    bool Trapecio; // neither: Gear
+    bool Highest;  // the highest Vo, else the last
+    double Time;   // of that point
+    double Value;
+};
+
+// Prints the case by its name, e.g. "Gear, last Vo".
+void PrintTo(const TMirethalPinnedCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class MirethalOutput : public testing::TestWithParam<TMirethalPinnedCase> {};
+
+// The defaults' load voltage against reference values computed independently from the same
+// model (relative 1e-6).
+TEST_P(MirethalOutput, MatchesTheReference) {
+    const TMirethalPinnedCase& c = GetParam();
+    TRecordingView view;
+    TMirethalRunState state;
+    view.euler = c.Euler;
+    view.trapezoid = c.Trapecio;
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    const std::vector<TPoint>& vo = view.Vo();
+    ASSERT_EQ(vo.size(), 400u);
+    const TPoint point =
+        c.Highest
+            ? *std::max_element(vo.begin(), vo.end(),
+                                [](const TPoint& a, const TPoint& b) { return a.value < b.value; })
+            : vo.back();
+    EXPECT_NEAR(point.t, c.Time, 1e-9);
+    EXPECT_NEAR(point.value, c.Value, 1e-6 * c.Value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, MirethalOutput,
+    testing::Values(
+        TMirethalPinnedCase{"Gear, last Vo", false, false, false, 0.04, 7.775121194636598},
+        TMirethalPinnedCase{"Gear, highest Vo", false, false, true, 0.0375, 11.512926819093906},
+        TMirethalPinnedCase{"Trapecio, last Vo", false, true, false, 0.04, 7.772097968150474},
+        TMirethalPinnedCase{"Euler, last Vo", true, false, false, 0.04, 7.784321370583049}));
 
 TEST_F(MirethalRun, ReadsAndReportsInTheWindowsOrder) {
     ASSERT_EQ(RunAndCatch(view, state), "");
@@ -337,16 +404,122 @@ TEST_F(MirethalRun, BadTextInTheFinalTimeStopsBeforeTheStepIsRead) {
     EXPECT_EQ(view.events, expected);
 }
 
-TEST_F(MirethalRun, StepThatCannotAdvanceTheTimeIsRefusedBeforeTheChartChanges) {
+TEST_F(MirethalRun, StepThatCannotAdvanceTheTimeIsRefusedInSpanishBeforeTheChartChanges) {
     ASSERT_EQ(RunAndCatch(view, state), "");
     for (const char* step : {"0", "-1e-4", "1e-30"}) {
         view.edits[TMirethalEdit::Edit1] = step;
         EXPECT_THROW(RunMirethal(view, state), EInvalidStep) << step;
+        EXPECT_EQ(RunAndCatch(view, state),
+                  "El paso debe ser mayor que cero y bastante grande para llevar el tiempo hasta "
+                  "el tiempo final.")
+            << step;
         EXPECT_EQ(view.clears, 1) << step;
         EXPECT_EQ(view.Vi().size(), 400u) << step;
         EXPECT_TRUE(view.enabled) << step;
     }
 }
+
+TEST_F(MirethalRun, StopIsAskedBeforeEveryPassAndNotAfterTheLast) {
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    EXPECT_EQ(view.stopQueries, 400);
+}
+
+TEST_F(MirethalRun, StopEndsTheRunBeforeTheNextPassKeepingItsPoints) {
+    view.stopAfter = 150;
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    for (const auto& s : view.series) {
+        ASSERT_EQ(s.size(), 150u);
+        EXPECT_EQ(s.back().t, view.Vi().back().t);
+    }
+    EXPECT_EQ(view.progress.back(), Round(view.Vi().back().t / 0.04 * 100.0));
+    EXPECT_EQ(view.passesEnded, 1);
+    EXPECT_TRUE(view.enabled);
+
+    // The points before the stop are the full run's first points.
+    TRecordingView full;
+    TMirethalRunState fullState;
+    ASSERT_EQ(RunAndCatch(full, fullState), "");
+    for (std::size_t s = 0; s < 3; ++s)
+        EXPECT_TRUE(
+            std::equal(view.series[s].begin(), view.series[s].end(), full.series[s].begin()));
+}
+
+TEST_F(MirethalRun, StopBeforeTheFirstPassLeavesTheClearedChartEmpty) {
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    view.events.clear();
+    view.stopAfter = view.stopQueries; // answers true from the next query on
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    for (const auto& s : view.series)
+        EXPECT_TRUE(s.empty());
+    const std::vector<std::string> expected{
+        "disable",    "read Edit2", "read Edit1",        "clear",        "read Edit3", "read Edit4",
+        "read Edit5", "read Edit6", "read RadioButton5", "passes ended", "enable"};
+    EXPECT_EQ(view.events, expected);
+}
+
+struct PointLimitCase {
+    const char* step;
+    const char* tFinal;
+    double limit;
+    const char* refusal; // empty: the run goes ahead
+};
+
+// Prints the case as its texts, the limit and the outcome, e.g.
+// "step 1e-4, final time 40e-3, limit 399 -> refused".
+void PrintTo(const PointLimitCase& c, std::ostream* os) {
+    *os << "step " << c.step << ", final time " << c.tFinal << ", limit " << c.limit << " -> "
+        << (*c.refusal == '\0' ? "runs" : "refused");
+}
+
+class MirethalRunPointLimit : public MirethalRun,
+                              public testing::WithParamInterface<PointLimitCase> {};
+
+TEST_P(MirethalRunPointLimit, RunBeyondTheLimitIsRefusedBeforeTheChartChanges) {
+    ASSERT_EQ(RunAndCatch(view, state), ""); // an earlier run's points
+    view.events.clear();
+    view.progress.clear();
+    view.edits[TMirethalEdit::Edit1] = GetParam().step;
+    view.edits[TMirethalEdit::Edit2] = GetParam().tFinal;
+    view.pointLimit = GetParam().limit;
+    const std::string refusal = GetParam().refusal;
+    if (refusal.empty()) {
+        ASSERT_EQ(RunAndCatch(view, state), "");
+        EXPECT_EQ(view.clears, 2);
+        EXPECT_LE(static_cast<double>(view.Vi().size()), GetParam().limit);
+        return;
+    }
+    EXPECT_THROW(RunMirethal(view, state), EPointLimit);
+    EXPECT_EQ(RunAndCatch(view, state), refusal);
+    // The message ends in its own full stop, so the error box shows it as it is.
+    EXPECT_EQ(ErrorBoxText(refusal), refusal);
+    const std::vector<std::string> once{"disable", "read Edit2", "read Edit1", "enable"};
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(view.events, twice);
+    EXPECT_EQ(view.clears, 1);
+    for (const auto& s : view.series)
+        EXPECT_EQ(s.size(), 400u) << "the earlier run's points stay";
+    EXPECT_TRUE(view.enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, MirethalRunPointLimit,
+    testing::Values(PointLimitCase{"1e-4", "40e-3", 400, ""},
+                    PointLimitCase{"1e-4", "40e-3", 399,
+                                   "La simulación necesita 400 puntos y el límite es 399 puntos."},
+                    PointLimitCase{"3e-3", "10e-3", 4, ""},
+                    PointLimitCase{"3e-3", "10e-3", 3,
+                                   "La simulación necesita 4 puntos y el límite es 3 puntos."},
+                    PointLimitCase{"15e-3", "10e-3", 1, ""}, PointLimitCase{"1e-3", "0", 0, ""},
+                    PointLimitCase{
+                        "1e-4", "1e6", 8388608,
+                        "La simulación necesita 10000000000 puntos y el límite es 8388608 "
+                        "puntos."}),
+    // Named after the step, the final time and the limit, e.g. "Step1e_4_Final40e_3_Limit399".
+    [](const testing::TestParamInfo<PointLimitCase>& info) {
+        return "Step" + TextInName(info.param.step) + "_Final" + TextInName(info.param.tFinal) +
+               "_Limit" + std::to_string(static_cast<long long>(info.param.limit));
+    });
 
 TEST_F(MirethalRun, ZeroLoadResistanceEndsEveryStepAtItsPredictor) {
     // RL = 0 makes the balance NaN at the zero state: each step returns its predictor without

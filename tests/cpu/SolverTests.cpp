@@ -263,10 +263,16 @@ TEST(StepRoutines, NaNAtThePredictorEndsTheStepWithoutException) {
     EXPECT_DOUBLE_EQ(Res[1], 1.0);
 }
 
+// A zero step makes the derivative of the predictor non-finite, so the residual's norm is NaN
+// and the step returns after that one evaluation with the predictor and its derivative.
 TEST(StepRoutines, ZeroStepEndsThroughTheNaNRule) {
+    CountingResidual counter{LinearResidual};
     TVec Res;
-    ASSERT_NO_THROW(EulerStep(TVec{0.0}, TVec{0.0}, LinearResidual, 0.0, 0.0, Res));
-    EXPECT_EQ(Res.Length(), 2u);
+    ASSERT_NO_THROW(EulerStep(TVec{2.0}, TVec{1.0}, counter.Proc(), 0.0, 0.0, Res));
+    EXPECT_EQ(counter.calls, 1);
+    ASSERT_EQ(Res.Length(), 2u);
+    EXPECT_EQ(Res[0], 2.0); // the predictor Y + H YP
+    EXPECT_TRUE(std::isnan(Res[1]));
 }
 
 struct NewtonLimitCase {

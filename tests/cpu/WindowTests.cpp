@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLegend>
@@ -20,6 +22,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -130,6 +134,33 @@ TEST_F(MirethalWindow, LabelsUseTheirBoldFonts) {
     EXPECT_FALSE(Find<QLabel>("Label11")->font().bold());
 }
 
+TEST_F(MirethalWindow, EveryLabelsTextEndsBeforeTheNextControl) {
+    // The stand-in for MS Sans Serif is the narrow face the layout is made for.
+    EXPECT_EQ(QFontInfo(Find<QLabel>("Label4")->font()).family(), "DejaVu Sans Condensed");
+    struct NeighbourCase {
+        const char* label;
+        const char* next; // nullptr: the window's right edge
+    };
+    for (const NeighbourCase c :
+         {NeighbourCase{"Label1", "Edit1"}, NeighbourCase{"Label2", "Edit2"},
+          NeighbourCase{"Label3", "Edit6"}, NeighbourCase{"Label10", "Label4"},
+          NeighbourCase{"Label4", "Edit3"}, NeighbourCase{"Label7", "Label5"},
+          NeighbourCase{"Label5", "Edit4"}, NeighbourCase{"Label8", "Label6"},
+          NeighbourCase{"Label6", "Edit5"}, NeighbourCase{"Label9", nullptr},
+          NeighbourCase{"Label11", nullptr}}) {
+        const QLabel* label = Find<QLabel>(c.label);
+        const int nextLeft = c.next != nullptr ? Find<QWidget>(c.next)->x() : form->width();
+        const int textWidth = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        // Drawn from the left of the label's contents, clipped at the label's right edge.
+        const QRect contents = label->contentsRect();
+        EXPECT_LE(contents.left() + textWidth, contents.right() + 1)
+            << c.label << " is clipped: " << textWidth << " px in " << contents.width();
+        EXPECT_LT(label->x() + contents.left() + textWidth, nextLeft)
+            << c.label << " runs into " << (c.next != nullptr ? c.next : "the edge");
+        EXPECT_LE(label->geometry().right() + 1, nextLeft) << c.label;
+    }
+}
+
 TEST_F(MirethalWindow, TabOrderFollowsTheFormsOrder) {
     const std::vector<QString> expected{
         "Button1",      "Edit1",        "Edit2",        "Edit3",        "Edit4",        "Edit5",
@@ -201,6 +232,88 @@ TEST_F(MirethalWindow, BadFinalTimeLeavesTheChartAsItWas) {
     EXPECT_EQ(Series("Id")->count(), 400);
 }
 
+TEST_F(MirethalWindow, StepRefusalIsShownInSpanishAndLeavesTheChartAsItWas) {
+    Click();
+    const QList<QPointF> before = Series("Vi")->points();
+    SetText("Edit1", "0");
+    Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "El paso debe ser mayor que cero y bastante grande para llevar el "
+                           "tiempo hasta el tiempo final.");
+    EXPECT_TRUE(buttonEnabledAtMessage);
+    EXPECT_EQ(Series("Vi")->points(), before);
+}
+
+// A run that completes (no edit changed) or one that ends in an error from a bad text.
+struct EndingCase {
+    const char* edit; // nullptr: the defaults
+    const char* text;
+};
+
+// Prints the case as the edit and its text, e.g. "Edit4 = cuatro", or "defaults".
+void PrintTo(const EndingCase& c, std::ostream* os) {
+    if (c.edit == nullptr)
+        *os << "defaults";
+    else
+        *os << c.edit << " = " << c.text;
+}
+
+class MirethalWindowFocus : public MirethalWindow, public testing::WithParamInterface<EndingCase> {
+  protected:
+    void SetUp() override {
+        MirethalWindow::SetUp();
+        form->activateWindow();
+        QApplication::processEvents();
+        ASSERT_TRUE(form->isActiveWindow());
+        if (GetParam().edit != nullptr)
+            SetText(GetParam().edit, GetParam().text);
+    }
+};
+
+TEST_P(MirethalWindowFocus, SolverKeepsTheFocusItHadBeforeTheRun) {
+    auto* button = Find<QPushButton>("Button1");
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    Click();
+    EXPECT_TRUE(button->hasFocus());
+    // The step edit took the focus for the run but keeps no selection a key would replace.
+    EXPECT_FALSE(Find<QLineEdit>("Edit1")->hasSelectedText());
+}
+
+TEST_P(MirethalWindowFocus, FocusElsewhereStaysWhereItWas) {
+    auto* edit = Find<QLineEdit>("Edit3");
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    Click();
+    EXPECT_TRUE(edit->hasFocus());
+}
+
+TEST_P(MirethalWindowFocus, InactiveWindowGetsTheSolverBackAsTheWidgetToFocus) {
+    // Another window is active (a message box, or under X without a window manager): the
+    // window's focus widget is what gets the focus when it is activated again.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(form->isActiveWindow());
+    auto* button = Find<QPushButton>("Button1");
+    button->setFocus();
+    ASSERT_EQ(form->focusWidget(), button);
+    Click();
+    EXPECT_EQ(form->focusWidget(), button);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, MirethalWindowFocus,
+                         testing::Values(EndingCase{nullptr, nullptr}, EndingCase{"Edit1", "0"},
+                                         EndingCase{"Edit4", "cuatro"}),
+                         // Named after the edit given a bad text, e.g. "Edit4Bad";
+                         // "Completes" for the defaults.
+                         [](const testing::TestParamInfo<EndingCase>& info) {
+                             return info.param.edit == nullptr
+                                        ? std::string("Completes")
+                                        : std::string(info.param.edit) + "Bad";
+                         });
+
 TEST_F(MirethalWindow, BadLoadResistanceLeavesTheChartEmpty) {
     Click();
     SetText("Edit4", "cuatro");
@@ -232,7 +345,7 @@ int main(int argc, char* argv[]) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Raduravud"));
+    QApplication::setApplicationName(QStringLiteral("Raduravud"));
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // Tests of the equation system: numbering of the unknowns and the residual stamps.
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -223,6 +224,56 @@ TEST(EquationSystem, TransistorEmitterRowFollowsTheModelsCurrentDirection) {
     TBJTPNP pnp(1, 2, 3), pnpRef(1, 2, 3);
     check(pnp, pnpRef, 1.0);
 }
+
+// An element whose law adds, on its first evaluation, a 1/16-ohm resistor between nodes 1 and 2
+// to the system it belongs to: the new element adds no node and no unknown.
+class TElementAdder : public TElement {
+  public:
+    explicit TElementAdder(TDaeProblem& system) : FSystem(system) {}
+    void Evaluate(const TVec&, const TVec&, double) override {
+        if (!FAdded) {
+            FAdded = true;
+            FSystem.AddElement(&FNew);
+        }
+    }
+
+  private:
+    TDaeProblem& FSystem;
+    TResistor FNew{1, 2, 1.0 / 16.0};
+    bool FAdded = false;
+};
+
+class ElementAddedDuringAnEvaluation : public ::testing::TestWithParam<bool> {};
+
+// The list is walked afresh: the added element is evaluated and stamped in the evaluation that
+// added it, wherever the adding element stands in the list. With a 1-ohm resistor between the
+// nodes, 1 V on node 1 and 0 V on node 2: F0 = 1 + 16, F1 = -(1 + 16). The list grows from two
+// elements to three, which moves its storage.
+TEST_P(ElementAddedDuringAnEvaluation, IsStampedInTheSameEvaluation) {
+    const bool adderFirst = GetParam();
+    TDaeProblem p;
+    TElementAdder adder(p);
+    TResistor r(1, 2, 1.0);
+    if (adderFirst)
+        p.AddElement(&adder);
+    p.AddElement(&r);
+    if (!adderFirst)
+        p.AddElement(&adder);
+    ASSERT_EQ(p.EquationCount(), 2);
+
+    const std::vector<double> expected = {17.0, -17.0};
+    EXPECT_EQ(ResidualAt(p, {1.0, 0.0}, {0.0, 0.0}), expected);
+    EXPECT_EQ(p.ElementCount(), 3);
+    EXPECT_EQ(p.EquationCount(), 2);
+    // Added once: the next evaluation stamps it once more, and only once.
+    EXPECT_EQ(ResidualAt(p, {1.0, 0.0}, {0.0, 0.0}), expected);
+    EXPECT_EQ(p.ElementCount(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(AdderPlace, ElementAddedDuringAnEvaluation, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AdderFirst" : "AdderLast");
+                         });
 
 TEST(EquationSystem, RepeatedEvaluationGivesTheSameResidual) {
     TVSinSource source(1, 0, 60.0, 60.0);

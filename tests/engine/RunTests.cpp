@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Capacitance.h"
 #include "HostDevice.h"
 #include "Rectifier.h"
 #include "RectifierRegulator.h"
@@ -32,7 +33,7 @@ class TRecorder : public TRunObserver {
   public:
     void SeriesCleared() override {
         ++Clearings;
-        Series.assign(6, {});
+        Series.assign(7, {}); // room for every unknown of the regulator
     }
     void PointAppended(int series, double time, double value) override {
         Series.at(static_cast<std::size_t>(series)).push_back({time, value});
@@ -52,7 +53,7 @@ TRunInputs Defaults() {
     in.Step = 1e-4;
     in.Freq = 60.0;
     in.RL = 40.0;
-    in.CL = 100.0 * 1e-6;
+    in.CL = MicrofaradsToFarads(100.0);
     in.Vi = 60.0;
     in.FullWave = false;
     in.TFinal = 40e-3;
@@ -78,6 +79,79 @@ TRecorder RunWith(const TCircuitChoice& circuit, TIntegrationMethod method, cons
 
 const TIntegrationMethod AllMethods[] = {TIntegrationMethod::BE, TIntegrationMethod::TR,
                                          TIntegrationMethod::BDF2, TIntegrationMethod::TRBDF2};
+
+// ---- Main outputs pinned to reference values --------------------------------------------------
+
+// Which point of a series a reference value belongs to.
+enum class TPinnedPoint { Last, Highest };
+
+struct TPinnedCase {
+    const char* Name;
+    TIntegrationMethod Method;
+    bool FullWave;
+    double Vi;
+    int Series; // the unknown x[Series]
+    TPinnedPoint Point;
+    double Time;       // of that point
+    std::size_t Count; // points in the series; 0: not pinned
+    double Value;
+};
+
+// Prints the case by its name, e.g. "Tavorin BE, last x[1]".
+void PrintTo(const TPinnedCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+// Runs the defaults with the case's method, wave and amplitude and checks the pinned point's
+// value against a reference computed independently from the same models (relative 1e-6), its
+// time, and the number of points.
+void CheckPinnedOutput(const TCircuitChoice& circuit, const TPinnedCase& c) {
+    TRunInputs in = Defaults();
+    in.FullWave = c.FullWave;
+    in.Vi = c.Vi;
+    const TRecorder r = RunWith(circuit, c.Method, in);
+    const std::vector<TPoint>& s = r.Series.at(static_cast<std::size_t>(c.Series));
+    ASSERT_FALSE(s.empty());
+    if (c.Count != 0)
+        EXPECT_EQ(s.size(), c.Count);
+    const TPoint point =
+        c.Point == TPinnedPoint::Last
+            ? s.back()
+            : *std::max_element(s.begin(), s.end(),
+                                [](const TPoint& a, const TPoint& b) { return a.Value < b.Value; });
+    EXPECT_NEAR(point.Time, c.Time, 1e-9);
+    EXPECT_NEAR(point.Value, c.Value, 1e-6 * std::abs(c.Value));
+}
+
+class TavorinOutput : public ::testing::TestWithParam<TPinnedCase> {};
+
+TEST_P(TavorinOutput, MatchesTheReference) {
+    CheckPinnedOutput(Rectifier, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, TavorinOutput,
+    ::testing::Values(TPinnedCase{"Tavorin BE, last x[1]", TIntegrationMethod::BE, false, 60.0, 1,
+                                  TPinnedPoint::Last, 0.0401, 402, 39.23765440148953},
+                      TPinnedCase{"Tavorin BE, highest x[1]", TIntegrationMethod::BE, false, 60.0,
+                                  1, TPinnedPoint::Highest, 0.0375, 0, 59.43035509913775},
+                      TPinnedCase{"Tavorin TRBDF2, last x[1]", TIntegrationMethod::TRBDF2, false,
+                                  60.0, 1, TPinnedPoint::Last, 0.04, 202, 39.23765441956851}));
+
+// Late points of the default half-wave run are left out: from about 25 ms on its time grid
+// follows the last bit of the library's exp and sin.
+class QuenlorOutput : public ::testing::TestWithParam<TPinnedCase> {};
+
+TEST_P(QuenlorOutput, MatchesTheReference) {
+    CheckPinnedOutput(Regulator, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, QuenlorOutput,
+    ::testing::Values(TPinnedCase{"Quenlor full wave BE, last x[3]", TIntegrationMethod::BE, true,
+                                  60.0, 3, TPinnedPoint::Last, 0.0401, 402, 19.14540901251394},
+                      TPinnedCase{"Quenlor Vi 12 BE, last x[3]", TIntegrationMethod::BE, false,
+                                  12.0, 3, TPinnedPoint::Last, 0.0401, 0, 8.234210564870947}));
 
 // ---- Whole runs at the defaults -------------------------------------------------------------
 
@@ -338,6 +412,62 @@ TEST_P(RefusedStep, IsRefusedBeforeAnyObjectOfTheRunExists) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, RefusedStep,
                          ::testing::Values(0.0, -1e-4, std::numeric_limits<double>::quiet_NaN()));
+
+struct TSeriesCountCase {
+    const TCircuitChoice* Circuit;
+    int Plotted;
+    bool CircuitBuilt; // refused only once the circuit tells its unknowns
+};
+
+// Prints the case as the circuit and the number of series, e.g. "Rectifier, 4 series".
+void PrintTo(const TSeriesCountCase& c, std::ostream* os) {
+    *os << c.Circuit->Name << ", " << c.Plotted << " series";
+}
+
+class RefusedSeriesCount : public ::testing::TestWithParam<TSeriesCountCase> {};
+
+// Fewer than two series would never let the first step happen; more than the circuit's unknowns
+// would read past the state vector. Either is refused before the series are cleared and leaves
+// no device memory in use.
+TEST_P(RefusedSeriesCount, IsRefusedBeforeTheSeriesAreCleared) {
+    const TSeriesCountCase& c = GetParam();
+    TRecorder r;
+    bool stop = true;
+    int built = 0;
+    auto factory = [&](bool fw, double rl, double cl, double vi, double freq) {
+        ++built;
+        return c.Circuit->Factory(fw, rl, cl, vi, freq);
+    };
+    EXPECT_THROW(
+        RunSimulation(
+            Defaults(), factory, c.Plotted, [] { return TIntegrationMethod::BE; }, stop, r),
+        std::invalid_argument);
+    EXPECT_EQ(built, c.CircuitBuilt ? 1 : 0);
+    EXPECT_EQ(r.Clearings, 0);
+    EXPECT_TRUE(r.Progress.empty());
+    EXPECT_FALSE(stop);
+    EXPECT_EQ(devlib::hostmem::BlocksInUse(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RefusedSeriesCount,
+                         ::testing::Values(TSeriesCountCase{&Rectifier, 1, false},
+                                           TSeriesCountCase{&Rectifier, 0, false},
+                                           TSeriesCountCase{&Regulator, -1, false},
+                                           TSeriesCountCase{&Rectifier, 4, true},
+                                           TSeriesCountCase{&Regulator, 8, true}));
+
+// Every unknown of the circuit may be plotted: the rectifier's three, the regulator's seven.
+TEST(RunControl, PlotsEveryUnknownWhenAskedTo) {
+    for (const auto& [circuit, unknowns] : {std::pair{&Rectifier, 3}, std::pair{&Regulator, 7}}) {
+        TRecorder r;
+        bool stop = false;
+        TRunInputs in = Defaults();
+        in.TFinal = 1e-3;
+        RunSimulation(
+            in, circuit->Factory, unknowns, [] { return TIntegrationMethod::BE; }, stop, r);
+        EXPECT_FALSE(r.Series[static_cast<std::size_t>(unknowns) - 1].empty()) << circuit->Name;
+    }
+}
 
 // A rectifier that reports its destruction.
 class TTrackedRec : public TRec {

@@ -1,5 +1,6 @@
 // Headless tests of Quenlor's and Tavorin's main windows: defaults and layout, runs plotted on
 // the chart, conversion and axis errors, the stop request, the final time and the centring.
+#include "Capacitance.h"
 #include "ErrorBox.h"
 #include "MainWindow.h"
 #include "Rectifier.h"
@@ -307,7 +308,7 @@ TEST_P(WindowTest, PlotsWhatTheRunReportsForTheCheckedMethodAndWave) {
         inputs.Step = 1e-4;
         inputs.Freq = 60;
         inputs.RL = 40;
-        inputs.CL = 100 * 1e-6;
+        inputs.CL = MicrofaradsToFarads(100.0);
         inputs.Vi = 60;
         inputs.FullWave = c.FullWave;
         inputs.TFinal = 20e-3;
