@@ -153,7 +153,7 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Raduravud"));
+    QCoreApplication::setApplicationName(QStringLiteral("Raduravud"));
     const TDeviceSession deviceSession;
     RegisterAll();
     benchmark::Initialize(&argc, argv);
