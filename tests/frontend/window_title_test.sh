@@ -8,7 +8,7 @@ set -euo pipefail
 
 program=$1
 expected=$2
-timeout_s=${WINDOW_TITLE_TIMEOUT:-30}
+timeout_s=${WINDOW_TITLE_TIMEOUT:-20} # seconds for each wait
 
 for tool in Xvfb xdotool xprop; do
     command -v "$tool" >/dev/null || {
