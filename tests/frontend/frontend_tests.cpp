@@ -221,8 +221,9 @@ TEST_P(WindowTest, EveryLabelEndsBeforeTheNextControlOnItsRow) {
                 (next == nullptr || control->x() < next->x()))
                 next = control;
         }
-        if (next != nullptr)
+        if (next != nullptr) {
             EXPECT_LT(textEnd, next->x()) << "runs into " << next->objectName().toStdString();
+        }
     }
 }
 
