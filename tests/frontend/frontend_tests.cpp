@@ -461,6 +461,8 @@ TEST_P(WindowTest, TypingAFinalTimeRaisesNothingAndTakesEachTextThatConverts) {
         EXPECT_EQ(Axis("BottomAxis").max(), finalTime);
     }
     EXPECT_EQ(edit2.text(), "20e-3");
+    QTest::keyClick(&edit2, Qt::Key_Return); // a text that converts: Enter has nothing to say
+    EXPECT_EQ(Window->FinalTime(), 20e-3);
     EXPECT_TRUE(Errors.Texts.empty());
 
     Simulate();
