@@ -4,6 +4,7 @@
 
 #include "Capacitance.h"
 #include "ErrorBox.h"
+#include "FormFont.h"
 #include "Rounding.h"
 #include "StrToFloat.h"
 
@@ -92,17 +93,27 @@ class TChartPlotter final : public TRunObserver {
     bool FCleared = false;
 };
 
-// Enables the Simulate button again when the click handler is left, by any path, before an
-// error reaches the error box.
-class TButtonReenabler {
+// Keeps the Simulate button disabled while the click handler runs and enables it again when
+// the handler is left, by any path, before an error reaches the error box. Disabling the
+// focused button moves the focus on to Edit1 (selecting its text, so the next key would replace
+// the step): the focus goes back to the button if it had it.
+class TSimulateButtonLock {
   public:
-    explicit TButtonReenabler(QPushButton& button) : FButton(button) {}
-    ~TButtonReenabler() { FButton.setEnabled(true); }
-    TButtonReenabler(const TButtonReenabler&) = delete;
-    TButtonReenabler& operator=(const TButtonReenabler&) = delete;
+    explicit TSimulateButtonLock(QPushButton& button)
+        : FButton(button), FHadFocus(button.window()->focusWidget() == &button) {
+        FButton.setEnabled(false);
+    }
+    ~TSimulateButtonLock() {
+        FButton.setEnabled(true);
+        if (FHadFocus)
+            FButton.setFocus(Qt::OtherFocusReason);
+    }
+    TSimulateButtonLock(const TSimulateButtonLock&) = delete;
+    TSimulateButtonLock& operator=(const TSimulateButtonLock&) = delete;
 
   private:
     QPushButton& FButton;
+    bool FHadFocus;
 };
 
 // The classic segmented progress bar. It draws plain rectangles, so the repaint that every
@@ -122,6 +133,9 @@ QStyle* ProgressBarStyle() {
 double EditValue(const QLineEdit& edit) {
     return StrToFloat(edit.text().toStdString());
 }
+
+// The bottom axis refuses a maximum below its minimum with this error.
+constexpr const char* AxisMaximumError = "Axis Maximum Value must be >= Minimum";
 
 // The window's icon: a rectified sine on a light square.
 QIcon RectifierIcon() {
@@ -223,9 +237,7 @@ TMainWindow::TMainWindow(TMainWindowConfig config, QWidget* parent)
     setWindowIcon(RectifierIcon());
     setFixedSize(ClientWidth, ClientHeight);
 
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setPixelSize(11);
-    setFont(formFont);
+    setFont(FormFont(11));
 
     // The button-highlight colour as background of the form and of both panels.
     QPalette background = palette();
@@ -309,14 +321,13 @@ void TMainWindow::BuildChart() {
 }
 
 void TMainWindow::BuildControls() {
-    QFont rowFont = font();
-    rowFont.setBold(true);
-    rowFont.setPixelSize(19);
-    QFont timeFont = rowFont;
-    timeFont.setPixelSize(16);
+    const QFont rowFont = FormFont(19, true);
+    const QFont timeFont = FormFont(16, true);
 
     // Parameter row under the chart.
-    AddLabel(this, "Label3", QStringLiteral("Vi:="), 24, 464, rowFont);
+    // "Vi:=" is as wide as the 40 pixels before its edit even in the narrow face: it starts
+    // 4 pixels further left, so that it ends before the edit.
+    AddLabel(this, "Label3", QStringLiteral("Vi:="), 20, 464, rowFont);
     Edit6 = AddEdit(this, "Edit6", QStringLiteral("60"), 64, 464, 49);
     AddLabel(this, "Label10", QStringLiteral("volts"), 121, 464, rowFont);
     AddLabel(this, "Label4", QStringLiteral("Frequence:="), 176, 464, rowFont);
@@ -390,8 +401,10 @@ void TMainWindow::ConnectHandlers() {
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     // Connected after the default text is in place, so only the user's changes report.
-    connect(Edit2, &QLineEdit::textChanged, this,
-            [this] { RunGuarded(this, [this] { Edit2Change(); }); });
+    // Edit2Change raises nothing: an error box while typing would take the keyboard.
+    connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
+    connect(Edit2, &QLineEdit::returnPressed, this,
+            [this] { RunGuarded(this, [this] { Edit2Enter(); }); });
 }
 
 void TMainWindow::FormCreate() {
@@ -427,14 +440,31 @@ void TMainWindow::FormActivate() {
     FTFinal = EditValue(*Edit2);
 }
 
+// While the text is typed, each change that converts takes effect at once; a text that does
+// not (yet) convert, such as "20e" on the way to "20e-3", changes nothing and says nothing.
+// The axis would silently move its minimum down to a maximum below it: such a maximum is left
+// out, and the axis keeps its old one; the final time keeps its new value.
 void TMainWindow::Edit2Change() {
-    FTFinal = EditValue(*Edit2);
-    // The axis would silently move its minimum down to a maximum below it: refuse instead,
-    // keeping the old maximum (the final time keeps its new value).
-    if (FTFinal < FBottomAxis->min())
-        throw std::runtime_error("Axis Maximum Value must be >= Minimum");
+    try {
+        FTFinal = EditValue(*Edit2);
+    } catch (const EConvertError&) {
+        return;
+    }
+    if (BottomAxisRefusesFinalTime())
+        return;
     FBottomAxis->setMax(FTFinal);
     FBottomMaxFixed = true;
+}
+
+// Enter in Edit2: the change has already taken effect; what it could not take is reported.
+void TMainWindow::Edit2Enter() {
+    FTFinal = EditValue(*Edit2);
+    if (BottomAxisRefusesFinalTime())
+        throw std::runtime_error(AxisMaximumError);
+}
+
+bool TMainWindow::BottomAxisRefusesFinalTime() const {
+    return FTFinal < FBottomAxis->min();
 }
 
 void TMainWindow::Button2Click() {
@@ -454,9 +484,11 @@ TIntegrationMethod TMainWindow::CheckedMethod() const {
 void TMainWindow::Button1Click() {
     RunGuarded(this, [this] {
         FStop = false;
-        Button1->setEnabled(false);
-        const TButtonReenabler reenable(*Button1);
+        const TSimulateButtonLock lock(*Button1);
 
+        // The run uses the final time that Edit2 shows: a text there that is no number is
+        // reported like the other edits' and nothing runs.
+        const double finalTime = EditValue(*Edit2);
         TRunInputs inputs;
         inputs.Step = EditValue(*Edit1);
         inputs.Freq = EditValue(*Edit3);
@@ -464,7 +496,11 @@ void TMainWindow::Button1Click() {
         inputs.CL = MicrofaradsToFarads(EditValue(*Edit5));
         inputs.Vi = EditValue(*Edit6);
         inputs.FullWave = RadioButton5->isChecked();
+        FTFinal = finalTime;
         inputs.TFinal = FTFinal;
+        // A final time the axis refuses is still a valid one: said, then run.
+        if (BottomAxisRefusesFinalTime())
+            ShowErrorBox(this, QString::fromLatin1(AxisMaximumError));
 
         TChartPlotter plotter(FRunPoints, *ProgressBar1);
         // Once the run has cleared the series, the chart shows what it got, also when the

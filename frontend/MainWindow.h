@@ -66,9 +66,15 @@ class TMainWindow : public QWidget {
     void FormCreate();
     // Reads the final time from Edit2; done once, at the first activation or show.
     void FormActivate();
-    // Edit2's text changed: takes the new final time and makes it the bottom axis maximum.
+    // Edit2's text changed: a text that converts becomes the final time and, unless it lies
+    // below the bottom axis minimum, the axis maximum. Raises nothing, so typing is never
+    // interrupted.
     void Edit2Change();
-    // Simulate: reads the typed values and runs the simulation, plotting it on the chart.
+    // Enter in Edit2: raises the errors that Edit2Change keeps quiet about: a text that is no
+    // number, a final time below the bottom axis minimum.
+    void Edit2Enter();
+    // Simulate: reads the typed values, the final time included, and runs the simulation,
+    // plotting it on the chart.
     void Button1Click();
     // Stop: sets the stop request that the run tests before every pass.
     void Button2Click();
@@ -86,6 +92,7 @@ class TMainWindow : public QWidget {
     void BuildChart();
     void ConnectHandlers();
     void FormActivateOnce();
+    bool BottomAxisRefusesFinalTime() const;
     TIntegrationMethod CheckedMethod() const;
     void ShowPoints(const TRunPoints& points);
     void FitAxesToData(const TRunPoints& points);

@@ -7,7 +7,9 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Raduravud"));
+    // The error boxes' caption. Set as the application name: Qt appends a display name to
+    // every window title, and the display name falls back to the application name.
+    QCoreApplication::setApplicationName(QStringLiteral("Raduravud"));
     // Started before the window exists, shut down after the message loop has ended.
     const TDeviceSession deviceSession;
     UnitTavorin::TForm1 form1;

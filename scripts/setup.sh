@@ -11,6 +11,7 @@ packages=(
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev fonts-dejavu-extra
     liblapack-dev libblas-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb x11-utils xdotool
 )
 
 missing=()

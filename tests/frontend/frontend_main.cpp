@@ -10,7 +10,8 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Raduravud"));
+    // Named as the programs name themselves, so error boxes get the same caption.
+    QCoreApplication::setApplicationName(QStringLiteral("Raduravud"));
     const TDeviceSession deviceSession;
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -16,6 +16,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLegend>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTest>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -198,6 +200,32 @@ TEST_P(WindowTest, WindowHasItsProgramsCaptionMethodFrameAndFixedClientSize) {
         EXPECT_EQ(font.pixelSize(), pixels) << name;
     }
     EXPECT_EQ(Find<QLabel>(*Window, "Label4").text(), "Frequence:=");
+}
+
+// Every label's text, measured with the font the label actually uses, ends before the next
+// control on its row (the nearest control to its right that shares some of its height).
+TEST_P(WindowTest, EveryLabelEndsBeforeTheNextControlOnItsRow) {
+    const auto labels = Window->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_GE(labels.size(), 11);
+    const auto controls = Window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QLabel* label : labels) {
+        SCOPED_TRACE(label->objectName().toStdString() + " \"" + label->text().toStdString() +
+                     "\"");
+        const int textEnd =
+            label->x() + QFontMetrics(label->font()).horizontalAdvance(label->text());
+        EXPECT_LE(textEnd, label->geometry().right() + 1); // the label itself holds its text
+        const QWidget* next = nullptr;
+        for (const QWidget* control : controls) {
+            const bool sharesRow = control->y() < label->geometry().bottom() + 1 &&
+                                   label->y() < control->geometry().bottom() + 1;
+            if (control != label && sharesRow && control->x() > label->x() &&
+                (next == nullptr || control->x() < next->x()))
+                next = control;
+        }
+        if (next != nullptr) {
+            EXPECT_LT(textEnd, next->x()) << "runs into " << next->objectName().toStdString();
+        }
+    }
 }
 
 TEST_P(WindowTest, MethodAndWaveButtonsExcludeEachOtherOnlyWithinTheirPanel) {
@@ -420,20 +448,69 @@ TEST_P(WindowTest, StepThatCannotReachTheFinalTimeIsRefusedBeforeTheChartChanges
     }
 }
 
-TEST_P(WindowTest, BadFinalTimeIsReportedAndTheLastGoodOneIsUsed) {
-    Edit("Edit2").setText("5e-5");
-    const double axisMax = Axis("BottomAxis").max();
-    EXPECT_EQ(axisMax, 5e-5);
-    Edit("Edit2").setText("5e-5x");
-    Edit("Edit2").setText("");
-    EXPECT_EQ(Errors.Texts, (std::vector<QString>{"'5e-5x' is not a valid floating point value.",
-                                                  "'' is not a valid floating point value."}));
-    EXPECT_EQ(Window->FinalTime(), 5e-5);
-    EXPECT_EQ(Axis("BottomAxis").max(), axisMax);
+// Typing "20e-3" passes through "20e" and "20e-", which are no numbers: they change nothing
+// and say nothing, and every text that converts is taken at once.
+TEST_P(WindowTest, TypingAFinalTimeRaisesNothingAndTakesEachTextThatConverts) {
+    QLineEdit& edit2 = Edit("Edit2");
+    edit2.clear();
+    const std::vector<std::pair<char, double>> keystrokes{
+        {'2', 2.0}, {'0', 20.0}, {'e', 20.0}, {'-', 20.0}, {'3', 20e-3}};
+    for (const auto& [key, finalTime] : keystrokes) {
+        QTest::keyClick(&edit2, key);
+        SCOPED_TRACE(edit2.text().toStdString());
+        EXPECT_EQ(Window->FinalTime(), finalTime);
+        EXPECT_EQ(Axis("BottomAxis").max(), finalTime);
+    }
+    EXPECT_EQ(edit2.text(), "20e-3");
+    QTest::keyClick(&edit2, Qt::Key_Return); // a text that converts: Enter has nothing to say
+    EXPECT_EQ(Window->FinalTime(), 20e-3);
+    EXPECT_TRUE(Errors.Texts.empty());
 
     Simulate();
-    ASSERT_EQ(Points(1).size(), 2);
-    EXPECT_EQ(Points(1).back().x(), 5e-5);
+    EXPECT_TRUE(Errors.Texts.empty());
+    EXPECT_GE(Points(1).back().x(), 20e-3);
+    EXPECT_LT(Points(1).back().x(), 21e-3);
+}
+
+// A final time that is no number is reported on Enter in Edit2 and on Simulate, once each
+// press; Simulate then runs nothing, so no run uses a final time other than the one shown.
+TEST_P(WindowTest, BadFinalTimeIsReportedOnEnterAndOnSimulateAndNothingRuns) {
+    Edit("Edit2").setText("5e-3");
+    Simulate();
+    const auto before = AllPoints();
+    ASSERT_FALSE(before[0].isEmpty());
+    for (const char* text : {"20e", "", "-", "5e-5x"}) {
+        SCOPED_TRACE(text);
+        const std::vector<QString> error{
+            QStringLiteral("'%1' is not a valid floating point value.").arg(text)};
+        Errors.Texts.clear();
+        Edit("Edit2").setText(text);
+        EXPECT_TRUE(Errors.Texts.empty());
+
+        QTest::keyClick(&Edit("Edit2"), Qt::Key_Return);
+        EXPECT_EQ(Errors.Texts, error);
+
+        Errors.Texts.clear();
+        Simulate();
+        EXPECT_EQ(Errors.Texts, error);
+        EXPECT_EQ(AllPoints(), before);
+        EXPECT_TRUE(Button("Button1").isEnabled());
+        EXPECT_EQ(Window->FinalTime(), 5e-3);
+        EXPECT_EQ(Axis("BottomAxis").max(), 5e-3);
+    }
+}
+
+// Only Enter and Simulate report: the focus leaving the edit does not.
+TEST_P(WindowTest, FocusLeavingABadFinalTimeReportsNothing) {
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    Edit("Edit2").setFocus();
+    ASSERT_TRUE(Edit("Edit2").hasFocus());
+    Edit("Edit2").setText("20e");
+    Edit("Edit1").setFocus();
+    ASSERT_TRUE(Edit("Edit1").hasFocus());
+    QApplication::processEvents();
+    EXPECT_TRUE(Errors.Texts.empty());
 }
 
 TEST_P(WindowTest, FinalTimeChangeSetsTheBottomAxisMaximumThatRunsKeep) {
@@ -450,10 +527,37 @@ TEST_P(WindowTest, FinalTimeBelowTheAxisMinimumIsRefusedByTheAxisOnly) {
     const double oldMin = Axis("BottomAxis").min();
     const double oldMax = Axis("BottomAxis").max();
     Edit("Edit2").setText("-0.5");
-    EXPECT_EQ(Errors.Texts, std::vector<QString>{"Axis Maximum Value must be >= Minimum."});
+    EXPECT_TRUE(Errors.Texts.empty()); // not while typing
     EXPECT_EQ(Axis("BottomAxis").min(), oldMin);
     EXPECT_EQ(Axis("BottomAxis").max(), oldMax);
     EXPECT_EQ(Window->FinalTime(), -0.5);
+
+    QTest::keyClick(&Edit("Edit2"), Qt::Key_Enter);
+    EXPECT_EQ(Errors.Texts, std::vector<QString>{"Axis Maximum Value must be >= Minimum."});
+    EXPECT_EQ(Axis("BottomAxis").max(), oldMax);
+    EXPECT_EQ(Window->FinalTime(), -0.5);
+}
+
+// Disabling the focused Simulate button during a run moves the focus on to Edit1: after the
+// run it goes back, so the next key does not replace the step. A run started while another
+// control has the focus leaves it there.
+TEST_P(WindowTest, FocusReturnsToSimulateAfterARunThatTookItFromThere) {
+    Edit("Edit2").setText("2e-3");
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+
+    Edit("Edit2").setFocus();
+    QTest::mouseClick(&Button("Button1"), Qt::LeftButton); // the click focuses the button
+    QApplication::processEvents();
+    ASSERT_FALSE(Points(1).isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), &Button("Button1"));
+    EXPECT_FALSE(Edit("Edit1").hasSelectedText());
+
+    Edit("Edit3").setFocus();
+    Window->Button1Click();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &Edit("Edit3"));
+    EXPECT_TRUE(Errors.Texts.empty());
 }
 
 TEST_P(WindowTest, StopBetweenRunsIsClearedByTheNextRun) {
@@ -481,18 +585,16 @@ TEST(MainWindow, FinalTimeIsReadOnceAtTheFirstActivationOrShow) {
         }
         EXPECT_EQ(window.FinalTime(), 0.04);
 
-        // Later activations and shows do not read Edit2 again: a bad text there reports only
-        // through its change.
+        // Later activations and shows do not read Edit2 again: a bad text there is not
+        // reported by them.
         edit2.setText("bad");
-        ASSERT_EQ(errors.Texts.size(), 1u);
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(&window, &activate);
         window.hide();
         window.show();
         QApplication::processEvents();
-        EXPECT_EQ(errors.Texts.size(), 1u);
+        EXPECT_TRUE(errors.Texts.empty());
         EXPECT_EQ(window.FinalTime(), 0.04);
-        errors.Texts.clear();
     }
 }
 
