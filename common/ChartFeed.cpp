@@ -1,0 +1,107 @@
+// The M4-aggregated hand-over of stored points to a chart's line series.
+#include "ChartFeed.h"
+
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLineSeries>
+#include <QList>
+#include <QPointF>
+#include <QValueAxis>
+
+#include <utility>
+
+TChartFeed::TChartFeed(QChart& chart, std::vector<QLineSeries*> series, QValueAxis& bottomAxis,
+                       const TPlotStore& store, QObject* parent)
+    : QObject(parent), FChart(chart), FSeries(std::move(series)), FBottomAxis(bottomAxis),
+      FStore(store) {
+    FCoalesce.setSingleShot(true);
+    FCoalesce.setInterval(CoalesceMilliseconds);
+    connect(&FCoalesce, &QTimer::timeout, this, [this] {
+        FLayoutRefreshes = 0;
+        DoRefresh();
+    });
+    connect(&FBottomAxis, &QValueAxis::rangeChanged, this, [this] {
+        if (!FInRefresh)
+            RequestRefresh();
+    });
+    // Queued: the plot area is final only once the layout has run.
+    connect(&FChart, &QChart::plotAreaChanged, this, &TChartFeed::PlotAreaChanged,
+            Qt::QueuedConnection);
+}
+
+void TChartFeed::SetAxisFitter(std::function<void()> fitAxes) {
+    FFitAxes = std::move(fitAxes);
+}
+
+void TChartFeed::RunStarted() {
+    FCoalesce.stop();
+    for (QLineSeries* series : FSeries)
+        series->clear();
+    FLastRefresh = std::chrono::steady_clock::now();
+}
+
+void TChartFeed::Refresh() {
+    FCoalesce.stop();
+    FLayoutRefreshes = 0;
+    DoRefresh();
+}
+
+void TChartFeed::RequestRefresh() {
+    FCoalesce.start();
+}
+
+void TChartFeed::LiveRefresh() {
+    if (std::chrono::steady_clock::now() - FLastRefresh >= LiveInterval)
+        Refresh();
+}
+
+void TChartFeed::PlotAreaChanged() {
+    if (FInRefresh || FCoalesce.isActive())
+        return; // a refresh is under way or due anyway
+    const TColumnMapping mapping = CurrentMapping();
+    if (mapping.Left == FLastMapping.Left && mapping.Width == FLastMapping.Width &&
+        mapping.TimeMin == FLastMapping.TimeMin && mapping.TimeMax == FLastMapping.TimeMax)
+        return;
+    if (FLayoutRefreshes >= MaxLayoutRefreshes)
+        return;
+    FLayoutRefreshes++;
+    DoRefresh();
+}
+
+TColumnMapping TChartFeed::CurrentMapping() const {
+    double pixelRatio = 1.0;
+    if (const QGraphicsScene* scene = FChart.scene(); scene != nullptr && !scene->views().isEmpty())
+        pixelRatio = scene->views().first()->devicePixelRatioF();
+    const QRectF area = FChart.mapRectToScene(FChart.plotArea());
+    TColumnMapping mapping;
+    mapping.TimeMin = FBottomAxis.min();
+    mapping.TimeMax = FBottomAxis.max();
+    mapping.Left = area.left() * pixelRatio;
+    mapping.Width = area.width() * pixelRatio;
+    return mapping;
+}
+
+void TChartFeed::DoRefresh() {
+    FInRefresh = true;
+    struct TLeave {
+        bool& Flag;
+        ~TLeave() { Flag = false; }
+    } leave{FInRefresh};
+
+    if (FFitAxes)
+        FFitAxes();
+    FLastMapping = CurrentMapping();
+    FAggregator.Map(FStore, FLastMapping);
+    QList<QPointF> points;
+    for (std::size_t s = 0; s < FSeries.size(); ++s) {
+        FAggregator.Aggregate(FStore, static_cast<int>(s), FPoints);
+        points.resize(static_cast<qsizetype>(FPoints.size()));
+        for (std::size_t i = 0; i < FPoints.size(); ++i)
+            points[static_cast<qsizetype>(i)] = QPointF(FPoints[i].X, FPoints[i].Y);
+        FSeries[s]->replace(points);
+    }
+    FLastRefresh = std::chrono::steady_clock::now();
+    FRefreshCount++;
+    emit Refreshed();
+}
