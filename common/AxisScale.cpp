@@ -11,7 +11,7 @@ namespace {
 
 // The smallest tick width the chart still lays out, relative to the limits.
 double MinDrawnWidth(double min, double max) {
-    return std::max(1e-11, 1e-9 * std::max(std::fabs(min), std::fabs(max)));
+    return std::max(1e-9, 1e-9 * std::max(std::fabs(min), std::fabs(max)));
 }
 
 // The chart's first tick for an anchor: the anchor moved by whole intervals to the first

@@ -25,7 +25,7 @@ struct TAxisScale {
 //   negative value where zero belongs (which would read "-0.0");
 // - Decimals is the number of digits the interval needs (0 for intervals of 1 and above).
 // Drawn limits: a range of no width is drawn from min to min + max(1, |min|); a range narrower
-// than the chart can draw (below 1e-11, or below 1e-9 of the larger limit) is drawn from min
+// than the chart can draw (below 1e-9, or below 1e-9 of the larger limit) is drawn from min
 // to min plus that width. Limits in the wrong order are swapped; a non-finite limit gives the
 // range 0 to 1.
 TAxisScale ComputeAxisScale(double min, double max);

@@ -55,8 +55,7 @@ class TPlotStore {
     // budget refused a pass. A pass opened before the previous one received all its series
     // leaves the missing values as NaN.
     bool Append(int series, double time, double value) {
-        if (series == 0 && FLastSeries + 1 == FSeriesCount && FPassCount < FCapacity &&
-            !FFull) {
+        if (series == 0 && FLastSeries + 1 == FSeriesCount && FPassCount < FCapacity && !FFull) {
             // Fast path: a complete pass was stored and the current chunk has room.
             FPassCount++;
             FLastSeries = 0;
@@ -105,9 +104,9 @@ class TPlotStore {
         return &FChunks[first >> FChunkShift][first & FChunkMask];
     }
     const double* ValueSpan(int series, std::size_t first) const {
-        return &FChunks[first >> FChunkShift][(static_cast<std::size_t>(series) + 1) *
-                                                  FChunkPasses +
-                                              (first & FChunkMask)];
+        return &FChunks[first >> FChunkShift]
+                       [(static_cast<std::size_t>(series) + 1) * FChunkPasses +
+                        (first & FChunkMask)];
     }
     std::size_t SpanLength(std::size_t first, std::size_t end) const {
         const std::size_t inChunk = FChunkPasses - (first & FChunkMask);

@@ -354,9 +354,9 @@ std::string Label(const TAxisScale& scale, double value) {
 
 TEST(AxisScale, PlacesRoundAnchoredTicksWithCleanLabels) {
     const std::vector<std::pair<double, double>> ranges{
-        {0.0, 0.04},   {-0.3, 0.5},    {-0.7, 0.3},       {-12.3456, 61.2}, {0.0, 30.0},
-        {0.0, 1e6},    {-1e-3, 2e-3},  {1000.0, 1000.01}, {-5.0, -1.0},     {0.0, 1e-9},
-        {-0.9, 0.9},   {-2.1, 0.7},    {0.0, 0.0401},     {-17.9, 9.1},     {-0.07, 0.13}};
+        {0.0, 0.04}, {-0.3, 0.5},   {-0.7, 0.3},       {-12.3456, 61.2}, {0.0, 30.0},
+        {0.0, 1e6},  {-1e-3, 2e-3}, {1000.0, 1000.01}, {-5.0, -1.0},     {0.0, 1e-9},
+        {-0.9, 0.9}, {-2.1, 0.7},   {0.0, 0.0401},     {-17.9, 9.1},     {-0.07, 0.13}};
     for (const auto& [min, max] : ranges) {
         SCOPED_TRACE(std::to_string(min) + " .. " + std::to_string(max));
         const TAxisScale scale = ComputeAxisScale(min, max);
@@ -386,7 +386,7 @@ TEST(AxisScale, WidensARangeTooNarrowToDraw) {
         double Min, Max, DrawnMax;
     };
     for (const TCase& c : {TCase{0.0, 0.0, 1.0}, TCase{5.0, 5.0, 10.0}, TCase{-3.0, -3.0, 0.0},
-                           TCase{0.0, 1e-13, 1e-11}, TCase{1e6, 1e6 + 1e-6, 1e6 + 1e-3}}) {
+                           TCase{0.0, 1e-13, 1e-9}, TCase{1e6, 1e6 + 1e-6, 1e6 + 1e-3}}) {
         SCOPED_TRACE(std::to_string(c.Min) + " .. " + std::to_string(c.Max));
         const TAxisScale scale = ComputeAxisScale(c.Min, c.Max);
         EXPECT_EQ(scale.Min, c.Min);
