@@ -17,7 +17,8 @@ struct TPlotPoint {
 
 // How the visible time range [TimeMin, TimeMax] lies on the device: the plot area starts at
 // device pixel Left and is Width device pixels wide (both fractional, as the chart lays them
-// out). Time t falls into column floor(Left + (t - TimeMin) * Width / (TimeMax - TimeMin)).
+// out). Time t falls into column floor(Left + (t - TimeMin) * scale), with
+// scale = Width / (TimeMax - TimeMin) computed once.
 struct TColumnMapping {
     double TimeMin = 0;
     double TimeMax = 1;

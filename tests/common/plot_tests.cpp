@@ -171,7 +171,8 @@ std::ostream& operator<<(std::ostream& os, const TMappingCase& c) {
 }
 
 double Column(const TColumnMapping& m, double t) {
-    return std::floor(m.Left + (t - m.TimeMin) * m.Width / (m.TimeMax - m.TimeMin));
+    const double scale = m.Width / (m.TimeMax - m.TimeMin);
+    return std::floor(m.Left + (t - m.TimeMin) * scale);
 }
 
 // Every point of out is a point of the series, in the series' order (so in time order and
