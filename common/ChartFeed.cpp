@@ -2,6 +2,7 @@
 #include "ChartFeed.h"
 
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLineSeries>
@@ -77,7 +78,9 @@ TColumnMapping TChartFeed::CurrentMapping() const {
     TColumnMapping mapping;
     mapping.TimeMin = FBottomAxis.min();
     mapping.TimeMax = FBottomAxis.max();
-    mapping.Left = area.left() * pixelRatio;
+    // Lines are drawn without antialiasing: a point lands in the pixel whose centre is
+    // nearest, so pixel k covers [k - 0.5, k + 0.5) and the columns are shifted by half a pixel.
+    mapping.Left = area.left() * pixelRatio + 0.5;
     mapping.Width = area.width() * pixelRatio;
     return mapping;
 }
@@ -91,6 +94,10 @@ void TChartFeed::DoRefresh() {
 
     if (FFitAxes)
         FFitAxes();
+    // New axis ranges change the labels' width and so the plot area: lay the chart out now,
+    // so the mapping is taken from the plot area that will be drawn.
+    if (QGraphicsLayout* layout = FChart.layout())
+        layout->activate();
     FLastMapping = CurrentMapping();
     FAggregator.Map(FStore, FLastMapping);
     QList<QPointF> points;

@@ -9,6 +9,10 @@
 namespace {
 
 constexpr std::size_t NoIndex = std::numeric_limits<std::size_t>::max();
+// Points of an edge column handed over without reduction.
+constexpr std::size_t EdgeColumnWholeLimit = 4096;
+// Pixels beyond the plot's edges still aggregated column by column.
+constexpr double EdgeMarginPixels = 3.0;
 
 // First pass in [first, end) whose time satisfies `after` (false for a prefix, true for the rest).
 template <typename Predicate>
@@ -114,6 +118,7 @@ class TColumnReducer {
 void TM4Aggregator::Map(const TPlotStore& store, const TColumnMapping& mapping) {
     FPassCount = store.PassCount();
     FColumnStarts.clear();
+    FEdgeColumns.clear();
     FVisibleBegin = FVisibleEnd = 0;
     const double scale = mapping.Width / (mapping.TimeMax - mapping.TimeMin);
     if (!(std::isfinite(scale) && scale > 0 && std::isfinite(mapping.TimeMin) &&
@@ -125,16 +130,23 @@ void TM4Aggregator::Map(const TPlotStore& store, const TColumnMapping& mapping) 
     if (FPassCount <= FWholeLimit)
         return; // every series is handed over whole: no columns needed
 
-    const double timeMin = mapping.TimeMin;
-    const double timeMax = mapping.TimeMax;
+    // The chart paints a line up to about a pen width beyond the plot's edges: the columns
+    // within EdgeMarginPixels outside the visible range are aggregated too, and only what lies
+    // further out collapses into a boundary point.
+    const double timeMin = mapping.TimeMin - EdgeMarginPixels / scale;
+    const double timeMax = mapping.TimeMax + EdgeMarginPixels / scale;
     FVisibleBegin = PartitionPoint(store, 0, FPassCount, [&](double t) { return t >= timeMin; });
     FVisibleEnd =
         PartitionPoint(store, FVisibleBegin, FPassCount, [&](double t) { return t > timeMax; });
     const double left = mapping.Left;
-    const auto column = [&](double t) { return std::floor(left + (t - timeMin) * scale); };
+    const auto column = [&](double t) { return std::floor(left + (t - mapping.TimeMin) * scale); };
+    // Columns at or beyond the plot's edges, where the chart clips the line.
+    const double firstInside = column(mapping.TimeMin);
+    const double lastInside = column(mapping.TimeMax);
     for (std::size_t i = FVisibleBegin; i < FVisibleEnd;) {
-        FColumnStarts.push_back(i);
         const double c = column(store.Time(i));
+        FColumnStarts.push_back(i);
+        FEdgeColumns.push_back(c <= firstInside || c >= lastInside);
         i = PartitionPoint(store, i + 1, FVisibleEnd, [&](double t) { return column(t) > c; });
     }
     FColumnStarts.push_back(FVisibleEnd);
@@ -159,7 +171,14 @@ void TM4Aggregator::Aggregate(const TPlotStore& store, int series,
         const std::size_t end = std::min(FColumnStarts[c + 1], count);
         if (begin >= end)
             break;
-        reducer.Column(begin, end);
+        // The chart clips the line at the plot's edges, where a reduced column does not always
+        // draw the same pixels as its points: the edge columns go whole when they are small.
+        const bool edge = FEdgeColumns[c];
+        if (edge && end - begin <= EdgeColumnWholeLimit)
+            for (std::size_t i = begin; i < end; ++i)
+                reducer.Emit(i);
+        else
+            reducer.Column(begin, end);
     }
     if (FVisibleEnd < count)
         reducer.Emit(FVisibleEnd);

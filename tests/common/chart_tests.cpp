@@ -169,35 +169,56 @@ TEST(AxisFitting, SetsLimitsExactlyEvenWhenCloseToTheOldOnes) {
     EXPECT_EQ(chart.Bottom->max(), 1e-9);
 }
 
-// Disabled: about 600 pixels of the aggregated picture still have no same-coloured pixel within
-// 2 px of the full one; the cause is not found yet.
-TEST(ChartFeed, DISABLED_AggregatedChartDrawsTheSameLinesAsEveryPoint) {
+// The whole run on the plot, and a final time typed below the run's end (the line leaves the
+// plot on the right through the boundary point).
+TEST(ChartFeed, AggregatedChartDrawsTheSameLinesAsEveryPoint) {
     TPlotStore store(6);
     FillSignal(store, 60000);
+    for (double bottomMax : {store.TimeRange().High, 2.5}) {
+        SCOPED_TRACE("bottom axis maximum " + std::to_string(bottomMax));
+        const auto fit = [&](TChartFixture& chart) {
+            FitToStore(chart, store);
+            FitValueAxis(*chart.Bottom, store.TimeRange().Low, bottomMax);
+        };
 
-    TChartFixture aggregated(6);
-    TChartFeed feed(*aggregated.Chart, aggregated.Series, *aggregated.Bottom, store);
-    feed.SetAxisFitter([&] { FitToStore(aggregated, store); });
-    feed.Refresh();
-    QApplication::processEvents(); // the layout, then the queued plot-area refresh
-    QApplication::processEvents();
-    for (QLineSeries* series : aggregated.Series)
-        EXPECT_LT(series->count(), 6000);
+        TChartFixture aggregated(6);
+        TChartFeed feed(*aggregated.Chart, aggregated.Series, *aggregated.Bottom, store);
+        feed.SetAxisFitter([&] { fit(aggregated); });
+        feed.Refresh();
+        QApplication::processEvents(); // the layout, then the queued plot-area refresh
+        QApplication::processEvents();
+        for (QLineSeries* series : aggregated.Series)
+            EXPECT_LT(series->count(), 6000);
 
-    TChartFixture full(6);
-    FitToStore(full, store);
-    for (int s = 0; s < 6; ++s) {
-        QList<QPointF> points;
-        for (std::size_t i = 0; i < store.PointCount(s); ++i)
-            points.append(QPointF(store.Time(i), store.Value(s, i)));
-        full.Series[static_cast<std::size_t>(s)]->replace(points);
+        TChartFixture full(6);
+        fit(full);
+        for (int s = 0; s < 6; ++s) {
+            QList<QPointF> points;
+            for (std::size_t i = 0; i < store.PointCount(s); ++i)
+                points.append(QPointF(store.Time(i), store.Value(s, i)));
+            full.Series[static_cast<std::size_t>(s)]->replace(points);
+        }
+
+        // The first drawing lays the chart out; the feed answers a moved plot area from the
+        // event loop, as in a window.
+        aggregated.Render();
+        QApplication::processEvents();
+        const QImage a = aggregated.Render();
+        const QImage b = full.Render();
+        ASSERT_EQ(aggregated.Chart->plotArea(), full.Chart->plotArea());
+        if (bottomMax == store.TimeRange().High) {
+            EXPECT_EQ(UnmatchedPixels(a, b, 2), 0);
+            EXPECT_EQ(UnmatchedPixels(b, a, 2), 0);
+        } else {
+            // Zoomed in (25 points a pixel) a reduced column's chords, drawn with the 2-pixel pen,
+            // cover slightly other pixels than the dense curve: a few dozen single pixels where
+            // series cross each other or touch the plot's bottom edge. A misplaced mapping or a
+            // lost boundary point leaves hundreds.
+            const int bound = a.width() * a.height() / 2000;
+            EXPECT_LE(UnmatchedPixels(a, b, 2), bound);
+            EXPECT_LE(UnmatchedPixels(b, a, 2), bound);
+        }
     }
-
-    const QImage a = aggregated.Render();
-    const QImage b = full.Render();
-    ASSERT_EQ(aggregated.Chart->plotArea(), full.Chart->plotArea());
-    EXPECT_EQ(UnmatchedPixels(a, b, 2), 0);
-    EXPECT_EQ(UnmatchedPixels(b, a, 2), 0);
 }
 
 TEST(ChartFeed, RunStartedEmptiesTheSeriesAtOnce) {

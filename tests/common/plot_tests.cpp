@@ -210,12 +210,14 @@ TEST_P(M4Aggregation, KeepsFirstLowestHighestAndLastOfEveryColumn) {
         for (std::size_t i : kept)
             isKept[i] = true;
 
-        // The nearest points outside the visible range, and nothing further out.
+        // The aggregated range reaches 3 pixels beyond the plot's edges; of what lies further
+        // out only the nearest point on each side is kept.
+        const double margin = 3.0 / (m.Width / (m.TimeMax - m.TimeMin));
         std::size_t begin = 0;
-        while (begin < passes && store.Time(begin) < m.TimeMin)
+        while (begin < passes && store.Time(begin) < m.TimeMin - margin)
             ++begin;
         std::size_t end = begin;
-        while (end < passes && store.Time(end) <= m.TimeMax)
+        while (end < passes && store.Time(end) <= m.TimeMax + margin)
             ++end;
         for (std::size_t i = 0; i < passes; ++i)
             if (i + 1 < begin || i > end) {
@@ -265,13 +267,17 @@ TEST_P(M4Aggregation, KeepsFirstLowestHighestAndLastOfEveryColumn) {
                 highKept = highKept || store.Value(s, k) == high;
             }
             EXPECT_TRUE(lowKept && highKept) << "extremes of column " << c;
-            if (nonFinite == 0) {
+            const bool edgeColumn = c <= Column(m, m.TimeMin) || c >= Column(m, m.TimeMax);
+            if (nonFinite == 0 && !edgeColumn) {
                 EXPECT_LE(keptHere, 4u);
+            }
+            if (edgeColumn && j - i <= 4096) {
+                EXPECT_EQ(keptHere, j - i) << "edge column handed over whole";
             }
             ++columns;
             i = j;
         }
-        EXPECT_LE(out.size(), 4 * columns + 2 + 8);
+        EXPECT_LE(out.size(), 4 * columns + 2 + 8 + 8 * 4096);
     }
 }
 
