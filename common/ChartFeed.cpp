@@ -10,12 +10,15 @@
 #include <QPointF>
 #include <QValueAxis>
 
+#include <stdexcept>
 #include <utility>
 
 TChartFeed::TChartFeed(QChart& chart, std::vector<QLineSeries*> series, QValueAxis& bottomAxis,
                        const TPlotStore& store, QObject* parent)
     : QObject(parent), FChart(chart), FSeries(std::move(series)), FBottomAxis(bottomAxis),
       FStore(store) {
+    if (FSeries.size() > static_cast<std::size_t>(FStore.SeriesCount()))
+        throw std::invalid_argument("the chart shows more series than the point store holds");
     FCoalesce.setSingleShot(true);
     FCoalesce.setInterval(CoalesceMilliseconds);
     connect(&FCoalesce, &QTimer::timeout, this, [this] {

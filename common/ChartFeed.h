@@ -44,6 +44,7 @@ class TChartFeed final : public QObject {
     // Plot-area changes answered in a row without another cause (the guard against a loop).
     static constexpr int MaxLayoutRefreshes = 3;
 
+    // std::invalid_argument when there are more series than the store holds.
     TChartFeed(QChart& chart, std::vector<QLineSeries*> series, QValueAxis& bottomAxis,
                const TPlotStore& store, QObject* parent = nullptr);
 

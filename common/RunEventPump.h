@@ -8,7 +8,8 @@
 
 class TChartFeed;
 
-// Called once per pass of a run (Pass()). Counts passes and reads the steady clock only every
+// One per run, created when the run starts; Pass() is called once per pass, after the pass's
+// points are stored. It counts passes and reads the steady clock only every
 // PassesPerClockRead passes; when EventInterval has passed since the last round it asks the
 // chart feed (if any) for its live refresh (itself at most twice a second) and then processes
 // the pending events once (QCoreApplication::processEvents): a click on Stop, a close request,

@@ -231,6 +231,10 @@ TEST(ChartFeed, RunStartedEmptiesTheSeriesAtOnce) {
     feed.RunStarted();
     for (QLineSeries* series : chart.Series)
         EXPECT_EQ(series->count(), 0);
+
+    TPlotStore twoSeries(2);
+    EXPECT_THROW(TChartFeed(*chart.Chart, chart.Series, *chart.Bottom, twoSeries),
+                 std::invalid_argument);
 }
 
 TEST(ChartFeed, BottomRangeChangeReaggregatesSoonAndOnce) {
