@@ -1,6 +1,8 @@
 // The M4-aggregated hand-over of stored points to a chart's line series.
 #include "ChartFeed.h"
 
+#include "ErrorBox.h"
+
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -21,17 +23,22 @@ TChartFeed::TChartFeed(QChart& chart, std::vector<QLineSeries*> series, QValueAx
         throw std::invalid_argument("the chart shows more series than the point store holds");
     FCoalesce.setSingleShot(true);
     FCoalesce.setInterval(CoalesceMilliseconds);
+    // Refreshes from the event loop show a failure (the window's axis fitter, an allocation)
+    // in the error box instead of letting it cross the loop.
     connect(&FCoalesce, &QTimer::timeout, this, [this] {
-        FLayoutRefreshes = 0;
-        DoRefresh();
+        RunGuarded(ViewWidget(), [this] {
+            FLayoutRefreshes = 0;
+            DoRefresh();
+        });
     });
     connect(&FBottomAxis, &QValueAxis::rangeChanged, this, [this] {
         if (!FInRefresh)
             RequestRefresh();
     });
     // Queued: the plot area is final only once the layout has run.
-    connect(&FChart, &QChart::plotAreaChanged, this, &TChartFeed::PlotAreaChanged,
-            Qt::QueuedConnection);
+    connect(
+        &FChart, &QChart::plotAreaChanged, this,
+        [this] { RunGuarded(ViewWidget(), [this] { PlotAreaChanged(); }); }, Qt::QueuedConnection);
 }
 
 void TChartFeed::SetAxisFitter(std::function<void()> fitAxes) {
@@ -71,6 +78,13 @@ void TChartFeed::PlotAreaChanged() {
         return;
     FLayoutRefreshes++;
     DoRefresh();
+}
+
+QWidget* TChartFeed::ViewWidget() const {
+    const QGraphicsScene* scene = FChart.scene();
+    if (scene == nullptr || scene->views().isEmpty())
+        return nullptr;
+    return scene->views().first();
 }
 
 TColumnMapping TChartFeed::CurrentMapping() const {

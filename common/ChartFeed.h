@@ -17,6 +17,7 @@
 class QChart;
 class QLineSeries;
 class QValueAxis;
+class QWidget;
 
 // Binds a chart, its line series (series i shows store series i), its bottom value axis (the
 // time) and the run's point store. The store and the chart objects must outlive the feed.
@@ -49,7 +50,11 @@ class TChartFeed final : public QObject {
                const TPlotStore& store, QObject* parent = nullptr);
 
     // Called at the start of every refresh, before the mapping is taken: sets both axes from
-    // the store (the window's own limit rules). Without it the axes are left as they are.
+    // the store (the window's own limit rules; the store may be empty). Without it the axes
+    // are left as they are. The chart is then laid out at once, so the mapping uses the plot
+    // area that will be drawn. A refresh started from the event loop (coalesced, plot area)
+    // shows an exception of the fitter in the error box; Refresh() and LiveRefresh() pass it
+    // on to their caller.
     void SetAxisFitter(std::function<void()> fitAxes);
 
     // The run cleared its series: every series is emptied at once, a pending refresh dropped.
@@ -73,6 +78,7 @@ class TChartFeed final : public QObject {
     void DoRefresh();
     void PlotAreaChanged();
     TColumnMapping CurrentMapping() const;
+    QWidget* ViewWidget() const;
 
     QChart& FChart;
     std::vector<QLineSeries*> FSeries;

@@ -2,6 +2,7 @@
 // hand-over against every point, the feed's refresh triggers and the run's event pump.
 #include "AxisFitting.h"
 #include "ChartFeed.h"
+#include "ErrorBox.h"
 #include "PlotStore.h"
 #include "RunEventPump.h"
 
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -272,6 +274,23 @@ TEST(ChartFeed, BottomRangeChangeReaggregatesSoonAndOnce) {
     while (settle.elapsed() < 300)
         QApplication::processEvents();
     EXPECT_LE(feed.RefreshCount() - before, 1 + TChartFeed::MaxLayoutRefreshes);
+}
+
+TEST(ChartFeed, FailureOfARefreshFromTheEventLoopGoesToTheErrorBox) {
+    TPlotStore store(3);
+    FillSignal(store, 100);
+    TChartFixture chart(3);
+    TChartFeed feed(*chart.Chart, chart.Series, *chart.Bottom, store);
+    feed.SetAxisFitter([] { throw std::runtime_error("Axis Maximum Value must be >= Minimum"); });
+    QStringList shown;
+    SetErrorBoxSink([&](const QString& text) { shown << text; });
+    FitValueAxis(*chart.Bottom, 0.0, 0.5);
+    QElapsedTimer clock;
+    clock.start();
+    while (shown.isEmpty() && clock.elapsed() < 1000)
+        QApplication::processEvents();
+    SetErrorBoxSink({});
+    EXPECT_EQ(shown, QStringList{"Axis Maximum Value must be >= Minimum."});
 }
 
 TEST(ChartFeed, LiveRefreshAtMostTwiceASecond) {
