@@ -1,0 +1,342 @@
+// Tests of the chart helpers on real Qt Charts objects: axis labels as drawn, the aggregated
+// hand-over against every point, the feed's refresh triggers and the run's event pump.
+#include "AxisFitting.h"
+#include "ChartFeed.h"
+#include "ErrorBox.h"
+#include "PlotStore.h"
+#include "RunEventPump.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QElapsedTimer>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QImage>
+#include <QLineSeries>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QValueAxis>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// A chart as the windows build it: line series on a bottom and a left value axis, in a view of
+// Quenlor's chart size, drawn without antialiasing.
+struct TChartFixture {
+    explicit TChartFixture(int seriesCount) {
+        Chart = new QChart();
+        Chart->legend()->hide();
+        Bottom = new QValueAxis(Chart);
+        Left = new QValueAxis(Chart);
+        Chart->addAxis(Bottom, Qt::AlignBottom);
+        Chart->addAxis(Left, Qt::AlignLeft);
+        for (int i = 0; i < seriesCount; ++i) {
+            auto* series = new QLineSeries(Chart);
+            series->setPointsVisible(false);
+            Chart->addSeries(series);
+            series->attachAxis(Bottom);
+            series->attachAxis(Left);
+            Series.push_back(series);
+        }
+        View = std::make_unique<QChartView>(Chart);
+        View->setRenderHint(QPainter::Antialiasing, false);
+        View->resize(1177, 449);
+        View->show();
+        QApplication::processEvents();
+    }
+
+    QImage Render() {
+        QApplication::processEvents();
+        QImage image(View->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        View->render(&painter);
+        return image;
+    }
+
+    QStringList AxisLabels() {
+        QApplication::processEvents();
+        View->grab();
+        QStringList texts;
+        for (QGraphicsItem* item : View->scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                text != nullptr && text->isVisible() && !text->toPlainText().isEmpty())
+                texts << text->toPlainText();
+        return texts;
+    }
+
+    QChart* Chart = nullptr;
+    QValueAxis* Bottom = nullptr;
+    QValueAxis* Left = nullptr;
+    std::vector<QLineSeries*> Series;
+    std::unique_ptr<QChartView> View;
+};
+
+// A rectified sine per series with spikes and a NaN gap, 60k passes over 6 s.
+void FillSignal(TPlotStore& store, std::size_t passes) {
+    for (std::size_t i = 0; i < passes; ++i) {
+        const double t = static_cast<double>(i) * 1e-4;
+        for (int s = 0; s < store.SeriesCount(); ++s) {
+            double v = std::fabs(std::sin(2 * M_PI * 60 * t + s)) * (s + 1);
+            if (i % 1499 == 0)
+                v += 3.0 * (s + 1);
+            if (i >= 30000 && i < 30300)
+                v = NaN;
+            store.Append(s, t, v);
+        }
+    }
+}
+
+void FitToStore(TChartFixture& chart, const TPlotStore& store) {
+    FitValueAxis(*chart.Bottom, store.TimeRange().Low, store.TimeRange().High);
+    double low = std::numeric_limits<double>::infinity(), high = -low;
+    for (int s = 0; s < store.SeriesCount(); ++s) {
+        low = std::min(low, store.ValueRange(s).Low);
+        high = std::max(high, store.ValueRange(s).High);
+    }
+    FitValueAxis(*chart.Left, low, high);
+}
+
+bool NegativeZero(const QString& label) {
+    return label.startsWith('-') &&
+           label.mid(1).count('0') + label.mid(1).count('.') == label.size() - 1;
+}
+
+// Pixels of `a` that differ from `b` and have no pixel of the same colour in `b` within
+// `radius` pixels.
+int UnmatchedPixels(const QImage& a, const QImage& b, int radius) {
+    int unmatched = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb colour = a.pixel(x, y);
+            if (colour == b.pixel(x, y))
+                continue;
+            bool found = false;
+            for (int dy = -radius; dy <= radius && !found; ++dy)
+                for (int dx = -radius; dx <= radius && !found; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    found = u >= 0 && v >= 0 && u < b.width() && v < b.height() &&
+                            b.pixel(u, v) == colour;
+                }
+            unmatched += found ? 0 : 1;
+        }
+    return unmatched;
+}
+
+} // namespace
+
+TEST(AxisFitting, DrawsRoundTicksWithoutNegativeZero) {
+    TChartFixture chart(1);
+    chart.Left->setLabelsVisible(false);
+    chart.Series[0]->append(0, 0);
+    for (const auto& [min, max] : std::vector<std::pair<double, double>>{
+             {-0.3, 0.5}, {-0.7, 0.3}, {0.0, 0.04}, {-2.1, 0.7}, {0.0, 1e-13}, {0.0, 0.0}}) {
+        SCOPED_TRACE(std::to_string(min) + " .. " + std::to_string(max));
+        const TAxisScale scale = FitValueAxis(*chart.Bottom, min, max);
+        EXPECT_EQ(chart.Bottom->min(), scale.Min);
+        EXPECT_EQ(chart.Bottom->max(), scale.Max);
+        QStringList expected;
+        for (double tick : AxisTickValues(scale))
+            expected << QString::asprintf(AxisLabelFormat(scale).c_str(), tick);
+        QStringList drawn = chart.AxisLabels();
+        std::sort(drawn.begin(), drawn.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(drawn, expected);
+        for (const QString& label : drawn)
+            EXPECT_FALSE(NegativeZero(label)) << label.toStdString();
+    }
+}
+
+TEST(AxisFitting, SetsLimitsExactlyEvenWhenCloseToTheOldOnes) {
+    TChartFixture chart(1);
+    FitValueAxis(*chart.Bottom, 0.0, 1.0);
+    FitValueAxis(*chart.Bottom, 1e-14, 1.0 + 1e-14);
+    EXPECT_EQ(chart.Bottom->min(), 1e-14);
+    EXPECT_EQ(chart.Bottom->max(), 1.0 + 1e-14);
+    FitValueAxis(*chart.Bottom, 0.0, 1e6);
+    FitValueAxis(*chart.Bottom, 0.0, 1e-9);
+    EXPECT_EQ(chart.Bottom->max(), 1e-9);
+}
+
+// The whole run on the plot, and a final time typed below the run's end (the line leaves the
+// plot on the right through the boundary point).
+TEST(ChartFeed, AggregatedChartDrawsTheSameLinesAsEveryPoint) {
+    TPlotStore store(6);
+    FillSignal(store, 60000);
+    for (double bottomMax : {store.TimeRange().High, 2.5}) {
+        SCOPED_TRACE("bottom axis maximum " + std::to_string(bottomMax));
+        const auto fit = [&](TChartFixture& chart) {
+            FitToStore(chart, store);
+            FitValueAxis(*chart.Bottom, store.TimeRange().Low, bottomMax);
+        };
+
+        TChartFixture aggregated(6);
+        TChartFeed feed(*aggregated.Chart, aggregated.Series, *aggregated.Bottom, store);
+        feed.SetAxisFitter([&] { fit(aggregated); });
+        feed.Refresh();
+        QApplication::processEvents(); // the layout, then the queued plot-area refresh
+        QApplication::processEvents();
+        for (QLineSeries* series : aggregated.Series)
+            EXPECT_LT(series->count(), 6000);
+
+        TChartFixture full(6);
+        fit(full);
+        for (int s = 0; s < 6; ++s) {
+            QList<QPointF> points;
+            for (std::size_t i = 0; i < store.PointCount(s); ++i)
+                points.append(QPointF(store.Time(i), store.Value(s, i)));
+            full.Series[static_cast<std::size_t>(s)]->replace(points);
+        }
+
+        // The first drawing lays the chart out; the feed answers a moved plot area from the
+        // event loop, as in a window.
+        aggregated.Render();
+        QApplication::processEvents();
+        const QImage a = aggregated.Render();
+        const QImage b = full.Render();
+        ASSERT_EQ(aggregated.Chart->plotArea(), full.Chart->plotArea());
+        if (bottomMax == store.TimeRange().High) {
+            EXPECT_EQ(UnmatchedPixels(a, b, 2), 0);
+            EXPECT_EQ(UnmatchedPixels(b, a, 2), 0);
+        } else {
+            // Zoomed in (25 points a pixel) a reduced column's chords, drawn with the 2-pixel pen,
+            // cover slightly other pixels than the dense curve: a few dozen single pixels where
+            // series cross each other or touch the plot's bottom edge. A misplaced mapping or a
+            // lost boundary point leaves hundreds.
+            const int bound = a.width() * a.height() / 2000;
+            EXPECT_LE(UnmatchedPixels(a, b, 2), bound);
+            EXPECT_LE(UnmatchedPixels(b, a, 2), bound);
+        }
+    }
+}
+
+TEST(ChartFeed, RunStartedEmptiesTheSeriesAtOnce) {
+    TPlotStore store(3);
+    FillSignal(store, 1000);
+    TChartFixture chart(3);
+    TChartFeed feed(*chart.Chart, chart.Series, *chart.Bottom, store);
+    feed.Refresh();
+    EXPECT_EQ(chart.Series[2]->count(), 1000);
+    feed.RunStarted();
+    for (QLineSeries* series : chart.Series)
+        EXPECT_EQ(series->count(), 0);
+
+    TPlotStore twoSeries(2);
+    EXPECT_THROW(TChartFeed(*chart.Chart, chart.Series, *chart.Bottom, twoSeries),
+                 std::invalid_argument);
+}
+
+TEST(ChartFeed, BottomRangeChangeReaggregatesSoonAndOnce) {
+    TPlotStore store(3);
+    FillSignal(store, 60000);
+    TChartFixture chart(3);
+    TChartFeed feed(*chart.Chart, chart.Series, *chart.Bottom, store);
+    double typedMax = 6.0;
+    feed.SetAxisFitter([&] {
+        FitValueAxis(*chart.Bottom, 0.0, typedMax);
+        FitValueAxis(*chart.Left, -1, 12);
+    });
+    feed.Refresh();
+    QApplication::processEvents();
+    const int before = feed.RefreshCount();
+
+    // Typing "0.5" in the final-time edit: three quick changes of the axis maximum.
+    QSignalSpy refreshed(&feed, &TChartFeed::Refreshed);
+    QElapsedTimer clock;
+    clock.start();
+    for (double max : {0.0001, 0.05, 0.5}) {
+        typedMax = max;
+        FitValueAxis(*chart.Bottom, 0.0, max);
+    }
+    ASSERT_TRUE(refreshed.wait(1000));
+    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_EQ(feed.LastMapping().TimeMax, 0.5);
+    // Left of the visible range only the boundary point; the view holds 5000 passes.
+    EXPECT_LT(chart.Series[0]->count(), 5000);
+    EXPECT_GT(chart.Series[0]->at(chart.Series[0]->count() - 1).x(), 0.5);
+
+    // No loop: the chart settles after a few refreshes at most.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QApplication::processEvents();
+    EXPECT_LE(feed.RefreshCount() - before, 1 + TChartFeed::MaxLayoutRefreshes);
+}
+
+TEST(ChartFeed, FailureOfARefreshFromTheEventLoopGoesToTheErrorBox) {
+    TPlotStore store(3);
+    FillSignal(store, 100);
+    TChartFixture chart(3);
+    TChartFeed feed(*chart.Chart, chart.Series, *chart.Bottom, store);
+    feed.SetAxisFitter([] { throw std::runtime_error("Axis Maximum Value must be >= Minimum"); });
+    QStringList shown;
+    SetErrorBoxSink([&](const QString& text) { shown << text; });
+    FitValueAxis(*chart.Bottom, 0.0, 0.5);
+    QElapsedTimer clock;
+    clock.start();
+    while (shown.isEmpty() && clock.elapsed() < 1000)
+        QApplication::processEvents();
+    SetErrorBoxSink({});
+    EXPECT_EQ(shown, QStringList{"Axis Maximum Value must be >= Minimum."});
+}
+
+TEST(ChartFeed, LiveRefreshAtMostTwiceASecond) {
+    TPlotStore store(3);
+    TChartFixture chart(3);
+    TChartFeed feed(*chart.Chart, chart.Series, *chart.Bottom, store);
+    feed.RunStarted();
+    QElapsedTimer clock;
+    clock.start();
+    std::size_t pass = 0;
+    while (clock.elapsed() < 1200) {
+        for (int s = 0; s < 3; ++s)
+            store.Append(s, static_cast<double>(pass) * 1e-4, std::sin(pass * 1e-2));
+        ++pass;
+        feed.LiveRefresh();
+    }
+    EXPECT_GE(feed.RefreshCount(), 1);
+    EXPECT_LE(feed.RefreshCount(), 3);
+    EXPECT_GT(chart.Series[0]->count(), 0);
+}
+
+TEST(RunEventPump, ProcessesEventsAtABoundedRateDuringARun) {
+    TPlotStore store(3);
+    TChartFixture chart(3);
+    TChartFeed feed(*chart.Chart, chart.Series, *chart.Bottom, store);
+    feed.RunStarted();
+    TRunEventPump pump(&feed);
+    bool stopClicked = false;
+    QTimer::singleShot(100, [&] { stopClicked = true; }); // as a Stop click would
+
+    QElapsedTimer clock;
+    clock.start();
+    std::size_t pass = 0;
+    while (!stopClicked && clock.elapsed() < 5000) {
+        for (int s = 0; s < 3; ++s)
+            store.Append(s, static_cast<double>(pass) * 1e-4, std::sin(pass * 1e-2));
+        ++pass;
+        pump.Pass();
+    }
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_TRUE(stopClicked);
+    EXPECT_LT(elapsed, 1000);
+    EXPECT_LE(pump.EventRounds(), static_cast<std::size_t>(elapsed / 50 + 1));
+
+    bool late = false;
+    QTimer::singleShot(0, [&] { late = true; });
+    pump.Flush();
+    EXPECT_TRUE(late);
+}
