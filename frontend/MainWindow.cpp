@@ -2,16 +2,22 @@
 // typed values, run the simulation and hand its points to the chart.
 #include "MainWindow.h"
 
+#include "AxisFitting.h"
 #include "Capacitance.h"
+#include "ChartFeed.h"
 #include "ErrorBox.h"
 #include "FormFont.h"
 #include "Rounding.h"
+#include "RunEventPump.h"
 #include "StrToFloat.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QCloseEvent>
 #include <QColor>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
@@ -23,6 +29,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLinearGradient>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -40,7 +47,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -55,40 +61,49 @@ const QColor PlotAreaGradientEnd(0x92, 0xA7, 0xA9);
 constexpr int EditHeight = 21;
 constexpr int RadioButtonHeight = 17;
 
-// Receives the points of a run. Appending to a series that sits in a chart rebuilds all its
-// geometry each time (quadratic), so the points wait in plain vectors and each series gets them
-// with one replace() when the run ends. The run processes no window messages, so the chart
-// could not have repainted in between anyway.
+// Receives the points of a run: every point goes to the store (a pass the store refuses ends
+// the run as Stop would), and once per pass the event pump may hand pending events to the loop
+// and redraw the chart with the points so far.
 class TChartPlotter final : public TRunObserver {
   public:
-    TChartPlotter(TMainWindow::TRunPoints& points, QProgressBar& bar)
-        : FPoints(points), FBar(bar) {}
+    TChartPlotter(TPlotStore& store, TChartFeed& feed, TRunEventPump& pump, bool& stop,
+                  bool& storeFull, QProgressBar& bar)
+        : FStore(store), FFeed(feed), FPump(pump), FStop(stop), FStoreFull(storeFull), FBar(bar) {}
 
     void SeriesCleared() override {
-        for (auto& points : FPoints)
-            points.clear(); // keeps the capacity of the previous run
+        FStore.Clear();
+        FFeed.RunStarted();
         FCleared = true;
     }
 
     void PointAppended(int series, double time, double value) override {
-        FPoints[static_cast<std::size_t>(series)].emplace_back(time, value);
+        if (!FStore.Append(series, time, value)) [[unlikely]] {
+            FStoreFull = true;
+            FStop = true;
+        }
     }
 
     // The bar repaints at once on every setValue, even an unchanged one: set it only on a
     // change. The last pass may report 100 or more, which the bar would ignore; it shows 100.
+    // Called once per pass: the pump's turn.
     void ProgressChanged(long long percent) override {
-        if (percent < FBar.minimum())
-            return; // below the range the bar keeps its position
-        const int value = percent > 100 ? 100 : static_cast<int>(percent);
-        if (value != FBar.value())
-            FBar.setValue(value);
+        if (percent >= FBar.minimum()) { // below the range the bar keeps its position
+            const int value = percent > 100 ? 100 : static_cast<int>(percent);
+            if (value != FBar.value())
+                FBar.setValue(value);
+        }
+        FPump.Pass();
     }
 
     // True once the run has cleared the series: from then on the chart shows this run.
     bool Cleared() const { return FCleared; }
 
   private:
-    TMainWindow::TRunPoints& FPoints;
+    TPlotStore& FStore;
+    TChartFeed& FFeed;
+    TRunEventPump& FPump;
+    bool& FStop;
+    bool& FStoreFull;
     QProgressBar& FBar;
     bool FCleared = false;
 };
@@ -205,23 +220,6 @@ QGroupBox* AddGroupFrame(QWidget* panel, const char* name, const QString& captio
     return group;
 }
 
-// Smallest and largest finite value of one coordinate over all points; false when none is.
-template <typename Coordinate>
-bool FiniteRange(const TMainWindow::TRunPoints& points, Coordinate coordinate, double& low,
-                 double& high) {
-    low = std::numeric_limits<double>::infinity();
-    high = -std::numeric_limits<double>::infinity();
-    for (const auto& series : points)
-        for (const QPointF& point : series) {
-            const double v = coordinate(point);
-            if (std::isfinite(v)) {
-                low = std::min(low, v);
-                high = std::max(high, v);
-            }
-        }
-    return low <= high;
-}
-
 } // namespace
 
 QPoint CentredWindowPosition(QSize screen, QSize client) {
@@ -251,7 +249,11 @@ TMainWindow::TMainWindow(TMainWindowConfig config, QWidget* parent)
     FormCreate();
 }
 
-TMainWindow::~TMainWindow() = default;
+// The feed goes before the store it reads, both before the chart (a child widget).
+TMainWindow::~TMainWindow() {
+    FFeed.reset();
+    FStore.reset();
+}
 
 void TMainWindow::BuildChart() {
     FChart = new QChart();
@@ -283,10 +285,10 @@ void TMainWindow::BuildChart() {
 
     FBottomAxis = new QValueAxis(FChart);
     FBottomAxis->setObjectName(QStringLiteral("BottomAxis"));
-    FBottomAxis->setRange(0.0, 1.0);
+    FitValueAxis(*FBottomAxis, FBottomMin, FBottomMax);
     FLeftAxis = new QValueAxis(FChart);
     FLeftAxis->setObjectName(QStringLiteral("LeftAxis"));
-    FLeftAxis->setRange(0.0, 1.0);
+    FitValueAxis(*FLeftAxis, 0.0, 1.0);
     FChart->addAxis(FBottomAxis, Qt::AlignBottom);
     FChart->addAxis(FLeftAxis, Qt::AlignLeft);
 
@@ -318,6 +320,16 @@ void TMainWindow::BuildChart() {
     Chart1 = new QChartView(FChart, this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setGeometry(0, 0, 1177, 449);
+
+    // The store holds the plotted unknowns only; the series beyond them stay empty.
+    const int stored = std::clamp(FConfig.PlottedSeries, 1, SeriesCount);
+    FStore = std::make_unique<TPlotStore>(stored, FConfig.PlotBudgetBytes);
+    FFeed = std::make_unique<TChartFeed>(
+        *FChart,
+        std::vector<QLineSeries*>(FSeries.begin(),
+                                  FSeries.begin() + static_cast<std::ptrdiff_t>(stored)),
+        *FBottomAxis, *FStore);
+    FFeed->SetAxisFitter([this] { FitAxesToStore(); });
 }
 
 void TMainWindow::BuildControls() {
@@ -395,6 +407,9 @@ void TMainWindow::BuildControls() {
                                             Edit6,        Button2,      Chart1};
     for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
+
+    RadioButton4->installEventFilter(this);
+    RadioButton5->installEventFilter(this);
 }
 
 void TMainWindow::ConnectHandlers() {
@@ -403,8 +418,11 @@ void TMainWindow::ConnectHandlers() {
     // Connected after the default text is in place, so only the user's changes report.
     // Edit2Change raises nothing: an error box while typing would take the keyboard.
     connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-    connect(Edit2, &QLineEdit::returnPressed, this,
-            [this] { RunGuarded(this, [this] { Edit2Enter(); }); });
+    // A read-only edit still reports Enter: during a run it says nothing.
+    connect(Edit2, &QLineEdit::returnPressed, this, [this] {
+        if (!FRunning)
+            RunGuarded(this, [this] { Edit2Enter(); });
+    });
 }
 
 void TMainWindow::FormCreate() {
@@ -445,6 +463,8 @@ void TMainWindow::FormActivate() {
 // The axis would silently move its minimum down to a maximum below it: such a maximum is left
 // out, and the axis keeps its old one; the final time keeps its new value.
 void TMainWindow::Edit2Change() {
+    if (FRunning)
+        return; // the edit is read-only during a run
     try {
         FTFinal = EditValue(*Edit2);
     } catch (const EConvertError&) {
@@ -452,8 +472,11 @@ void TMainWindow::Edit2Change() {
     }
     if (BottomAxisRefusesFinalTime())
         return;
-    FBottomAxis->setMax(FTFinal);
+    // The axis takes the maximum at once; the feed sees the range change and re-aggregates
+    // the points shortly after, once for a burst of keystrokes.
+    FBottomMax = FTFinal;
     FBottomMaxFixed = true;
+    FitValueAxis(*FBottomAxis, FBottomMin, FBottomMax);
 }
 
 // Enter in Edit2: the change has already taken effect; what it could not take is reported.
@@ -464,11 +487,39 @@ void TMainWindow::Edit2Enter() {
 }
 
 bool TMainWindow::BottomAxisRefusesFinalTime() const {
-    return FTFinal < FBottomAxis->min();
+    return FTFinal < FBottomMin;
 }
 
 void TMainWindow::Button2Click() {
     FStop = true;
+}
+
+void TMainWindow::closeEvent(QCloseEvent* e) {
+    if (!FRunning) {
+        QWidget::closeEvent(e);
+        return;
+    }
+    // The run is inside the click handler further up the stack: it ends before its next pass,
+    // and the window closes once that handler has returned.
+    e->ignore();
+    FStop = true;
+    FClosePending = true;
+}
+
+bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (FRunning && (watched == RadioButton4 || watched == RadioButton5)) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 TIntegrationMethod TMainWindow::CheckedMethod() const {
@@ -482,6 +533,10 @@ TIntegrationMethod TMainWindow::CheckedMethod() const {
 }
 
 void TMainWindow::Button1Click() {
+    if (FRunning)
+        return; // a click delivered while a run is in progress
+    FClosePending = false;
+    FStoreFull = false;
     RunGuarded(this, [this] {
         FStop = false;
         const TSimulateButtonLock lock(*Button1);
@@ -502,64 +557,101 @@ void TMainWindow::Button1Click() {
         if (BottomAxisRefusesFinalTime())
             ShowErrorBox(this, QString::fromLatin1(AxisMaximumError));
 
-        TChartPlotter plotter(FRunPoints, *ProgressBar1);
-        // Once the run has cleared the series, the chart shows what it got, also when the
-        // run fails part-way; before that the chart keeps the previous run.
-        const auto handOver = [this, &plotter] {
-            if (!plotter.Cleared())
-                return;
-            ShowPoints(FRunPoints);
-        };
-        try {
-            RunSimulation(
-                inputs, FConfig.MakeCircuit, FConfig.PlottedSeries,
-                [this] { return CheckedMethod(); }, FStop, plotter);
-        } catch (...) {
-            handOver();
-            throw;
-        }
-        handOver();
+        RunAndPlot(inputs);
     });
+    // A close request made during the run: no message about the run, the window goes once
+    // this handler has returned.
+    if (FClosePending) {
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (FStoreFull)
+        ReportStoreFull();
 }
 
-// Every change of a series' points or of an axis range recomputes the drawn geometry of all
-// points concerned at once: so the series are emptied first, the axes set while they hold
-// nothing, and each series then computes its geometry once, when it receives its points. That
-// geometry includes a stroked outline of the whole line, most of the hand-over's cost; Qt
-// Charts computes it also for a hidden series, so hiding the series during the hand-over
-// would not save it. The points are collected in vectors because appending to them is about
-// half as costly as appending to a QList, more than the one copy made here.
-void TMainWindow::ShowPoints(const TRunPoints& points) {
-    for (QLineSeries* series : FSeries)
-        series->clear();
-    FitAxesToData(points);
-    for (std::size_t i = 0; i < FSeries.size(); ++i)
-        FSeries[i]->replace(QList<QPointF>(points[i].begin(), points[i].end()));
+// Marks a run in progress for its duration: the edits read-only, the wave buttons deaf, a busy
+// cursor. When the run ends, pending events are processed once more while Simulate is still
+// disabled (so no click made during the run reaches it afterwards), then everything is
+// restored.
+class TMainWindow::TRunSession {
+  public:
+    TRunSession(TMainWindow& window, TRunEventPump& pump) : FWindow(window), FPump(pump) {
+        FWindow.FRunning = true;
+        FWindow.SetRunInputsLocked(true);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~TRunSession() {
+        FPump.Flush();
+        QApplication::restoreOverrideCursor();
+        FWindow.SetRunInputsLocked(false);
+        FWindow.FRunning = false;
+    }
+    TRunSession(const TRunSession&) = delete;
+    TRunSession& operator=(const TRunSession&) = delete;
+
+  private:
+    TMainWindow& FWindow;
+    TRunEventPump& FPump;
+};
+
+void TMainWindow::RunAndPlot(const TRunInputs& inputs) {
+    TRunEventPump pump(FFeed.get());
+    const TRunSession session(*this, pump);
+    TChartPlotter plotter(*FStore, *FFeed, pump, FStop, FStoreFull, *ProgressBar1);
+    // Once the run has cleared the series, the chart shows what it got, also when the run
+    // fails part-way; before that the chart keeps the previous run. A window about to close
+    // shows nothing more.
+    const auto handOver = [this, &plotter] {
+        if (plotter.Cleared() && !FClosePending)
+            FFeed->Refresh();
+    };
+    try {
+        RunSimulation(
+            inputs, FConfig.MakeCircuit, FConfig.PlottedSeries, [this] { return CheckedMethod(); },
+            FStop, plotter);
+    } catch (...) {
+        if (FClosePending)
+            return; // the window is closing: the failure of a run given up is not shown
+        handOver();
+        throw;
+    }
+    handOver();
 }
 
-// Qt Charts axes do not follow the data: after a run both are set to the range of the points,
-// except the bottom maximum once Edit2Change has set it. A range without width is widened so
-// the axis stays drawable.
-void TMainWindow::FitAxesToData(const TRunPoints& points) {
-    double low = 0.0;
-    double high = 0.0;
-    if (FiniteRange(
-            points, [](const QPointF& p) { return p.x(); }, low, high)) {
-        if (FBottomMaxFixed) {
-            high = FBottomAxis->max();
-            if (!(low < high))
-                low = high - 1.0;
-        } else if (low == high) {
-            high = low + 1.0;
-        }
-        FBottomAxis->setRange(low, high);
+// The edits keep their text and stay readable; the method buttons stay live (the run reads
+// them in every pass).
+void TMainWindow::SetRunInputsLocked(bool locked) {
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+        edit->setReadOnly(locked);
+}
+
+void TMainWindow::ReportStoreFull() {
+    const double lastTime = FStore->PassCount() > 0 ? FStore->Time(FStore->PassCount() - 1) : 0.0;
+    const double mebibytes = static_cast<double>(FStore->BudgetBytes()) / (1024.0 * 1024.0);
+    ShowErrorBox(this, QStringLiteral("The run was stopped at t = %1 s: the chart keeps at most "
+                                      "%2 points per series (%3 MiB).")
+                           .arg(QString::number(lastTime, 'g', 6))
+                           .arg(FStore->MaxPasses())
+                           .arg(QString::number(mebibytes, 'g', 4)));
+}
+
+// Qt Charts axes do not follow the data: both are set to the range of the stored points,
+// except the bottom maximum once Edit2Change has set it. FitValueAxis draws a range without
+// width, or too narrow to draw, a little wider.
+void TMainWindow::FitAxesToStore() {
+    const TValueRange time = FStore->TimeRange();
+    if (!time.Empty()) {
+        FBottomMin = time.Low;
+        const double high = FBottomMaxFixed ? FBottomMax : time.High;
+        FitValueAxis(*FBottomAxis, std::min(FBottomMin, high), high);
     }
-    if (FiniteRange(
-            points, [](const QPointF& p) { return p.y(); }, low, high)) {
-        if (low == high) {
-            low -= 1.0;
-            high += 1.0;
-        }
-        FLeftAxis->setRange(low, high);
+    TValueRange values;
+    for (int s = 0; s < FStore->SeriesCount(); ++s) {
+        const TValueRange range = FStore->ValueRange(s);
+        values.Include(range.Low);
+        values.Include(range.High);
     }
+    if (!values.Empty())
+        FitValueAxis(*FLeftAxis, values.Low, values.High);
 }

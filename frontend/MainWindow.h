@@ -4,19 +4,20 @@
 // CentredWindowPosition.
 #pragma once
 
+#include "PlotStore.h"
 #include "SimulationRun.h"
 
-#include <QList>
 #include <QPoint>
-#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include <array>
-#include <vector>
+#include <cstddef>
+#include <memory>
 
 class QChart;
+class QCloseEvent;
 class QChartView;
 class QEvent;
 class QGroupBox;
@@ -28,6 +29,7 @@ class QPushButton;
 class QRadioButton;
 class QShowEvent;
 class QValueAxis;
+class TChartFeed;
 
 // Everything in which one program's window differs from the other's.
 struct TMainWindowConfig {
@@ -40,6 +42,8 @@ struct TMainWindowConfig {
     QPoint CreditPosition{448, 544};                     // Label11
     TCircuitFactory MakeCircuit;
     int PlottedSeries = 6; // the first unknowns plotted, one series each
+    // Memory for a run's points; a run that fills it ends as Stop ends it, and says so.
+    std::size_t PlotBudgetBytes = TPlotStore::DefaultBudgetBytes;
 };
 
 // Where a window of the given client size is placed on a screen of the given size: Top is
@@ -56,8 +60,6 @@ class TMainWindow : public QWidget {
     static constexpr int ClientWidth = 1178;
     static constexpr int ClientHeight = 578;
     static constexpr int SeriesCount = 6;
-    // The points of one run, one vector a series, as (time, value).
-    using TRunPoints = std::array<std::vector<QPointF>, SeriesCount>;
 
     explicit TMainWindow(TMainWindowConfig config, QWidget* parent = nullptr);
     ~TMainWindow() override;
@@ -82,37 +84,59 @@ class TMainWindow : public QWidget {
     // The final time the next run will use.
     double FinalTime() const { return FTFinal; }
     bool StopRequested() const { return FStop; }
+    // True while a run is in progress (its passes hand pending events to the event loop).
+    bool Running() const { return FRunning; }
+    // Every point of the last run (the chart's series hold only what can be seen of them).
+    const TPlotStore& PlotStore() const { return *FStore; }
 
   protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // A close request during a run stops it; the window closes once the run has ended.
+    void closeEvent(QCloseEvent* e) override;
+    // Keeps the wave buttons from taking input during a run.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    class TRunSession;
+
     void BuildControls();
     void BuildChart();
     void ConnectHandlers();
     void FormActivateOnce();
     bool BottomAxisRefusesFinalTime() const;
     TIntegrationMethod CheckedMethod() const;
-    void ShowPoints(const TRunPoints& points);
-    void FitAxesToData(const TRunPoints& points);
+    void RunAndPlot(const TRunInputs& inputs);
+    void FitAxesToStore();
+    void SetRunInputsLocked(bool locked);
+    void ReportStoreFull();
 
     TMainWindowConfig FConfig;
 
     bool FStop = false;
     double FTFinal = 0.0;
     bool FActivated = false;
-    // Once Edit2Change has set the bottom axis maximum, runs no longer fit it to the data.
+    // Once Edit2Change has set the bottom axis maximum, runs no longer fit it to the data:
+    // FBottomMax is the maximum as typed, FBottomMin the minimum the window set (the axis
+    // itself may draw a wider range when these are too close together).
     bool FBottomMaxFixed = false;
+    double FBottomMin = 0.0;
+    double FBottomMax = 1.0;
+    // Run state: a run in progress; a close request waiting for it to end; the store refused a
+    // pass.
+    bool FRunning = false;
+    bool FClosePending = false;
+    bool FStoreFull = false;
 
     QChartView* Chart1 = nullptr;
     QChart* FChart = nullptr; // owned by Chart1
     QValueAxis* FBottomAxis = nullptr;
     QValueAxis* FLeftAxis = nullptr;
     std::array<QLineSeries*, SeriesCount> FSeries{};
-    // Collects a run's points; kept between runs so that a run of similar length allocates
-    // nothing while it runs.
-    TRunPoints FRunPoints;
+    // Every point of the last run, and what hands the visible part of them to the series
+    // (declared after the store, so it goes first).
+    std::unique_ptr<TPlotStore> FStore;
+    std::unique_ptr<TChartFeed> FFeed;
 
     QLineEdit* Edit1 = nullptr;           // step
     QLineEdit* Edit2 = nullptr;           // final time

@@ -1,5 +1,7 @@
 // Headless tests of Quenlor's and Tavorin's main windows: defaults and layout, runs plotted on
-// the chart, conversion and axis errors, the stop request, the final time and the centring.
+// the chart, conversion and axis errors, the stop request, the final time and the centring;
+// Stop, close and the other controls during a run, and the end of a run that fills the store.
+#include "AxisScale.h"
 #include "Capacitance.h"
 #include "ErrorBox.h"
 #include "MainWindow.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -28,10 +31,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -116,6 +122,34 @@ T& FindObject(const QObject& owner, const char* name) {
     return *object;
 }
 
+// Every point the window keeps of series k (from 1), as the run reported them.
+QList<QPointF> StoredPoints(const TMainWindow& window, int k) {
+    const TPlotStore& store = window.PlotStore();
+    QList<QPointF> points;
+    if (k > store.SeriesCount())
+        return points;
+    for (std::size_t i = 0; i < store.PointCount(k - 1); ++i)
+        points.append(QPointF(store.Time(i), store.Value(k - 1, i)));
+    return points;
+}
+
+// QPointF compares fuzzily: this compares every coordinate bit for bit.
+bool SameBits(const QList<QPointF>& a, const QList<QPointF>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(a[i].x()) != std::bit_cast<std::uint64_t>(b[i].x()) ||
+            std::bit_cast<std::uint64_t>(a[i].y()) != std::bit_cast<std::uint64_t>(b[i].y()))
+            return false;
+    return true;
+}
+
+// Calls action once, after the given delay, from the event loop, which a run hands its
+// pending events to.
+void During(int milliseconds, std::function<void()> action) {
+    QTimer::singleShot(milliseconds, std::move(action));
+}
+
 // Drives one program's real window, shown on the offscreen platform.
 class WindowTest : public testing::TestWithParam<TProgram> {
   protected:
@@ -134,7 +168,9 @@ class WindowTest : public testing::TestWithParam<TProgram> {
     QLineSeries& Series(int k) {
         return FindObject<QLineSeries>(Chart(), ("Series" + std::to_string(k)).c_str());
     }
-    QList<QPointF> Points(int k) { return Series(k).points(); }
+    // What the window stores of series k, and what the chart's series holds.
+    QList<QPointF> Points(int k) { return StoredPoints(*Window, k); }
+    QList<QPointF> SeriesPoints(int k) { return Series(k).points(); }
     std::array<QList<QPointF>, TMainWindow::SeriesCount> AllPoints() {
         std::array<QList<QPointF>, TMainWindow::SeriesCount> all;
         for (int k = 1; k <= TMainWindow::SeriesCount; ++k)
@@ -286,6 +322,7 @@ TEST_P(WindowTest, RunWithDefaultsPlotsEachUnknownFromTheStartPointTwice) {
             EXPECT_LE(points[i - 1].x(), points[i].x()) << i;
         EXPECT_GE(points.back().x(), 0.04);
         EXPECT_EQ(points.size(), Points(1).size());
+        EXPECT_TRUE(SameBits(SeriesPoints(k), points)); // few points: the chart gets them all
     }
     EXPECT_EQ(Chart().legend()->markers().size(), 6);
     EXPECT_EQ(Bar().value(), 100);
@@ -345,7 +382,8 @@ TEST_P(WindowTest, PlotsWhatTheRunReportsForTheCheckedMethodAndWave) {
         RunSimulation(
             inputs, GetParam().MakeCircuit, GetParam().PlottedSeries, [&] { return c.Method; },
             stop, expected);
-        EXPECT_EQ(AllPoints(), expected.Points);
+        for (std::size_t k = 0; k < expected.Points.size(); ++k)
+            EXPECT_TRUE(SameBits(AllPoints()[k], expected.Points[k])) << k;
 
         // The supply voltage: a full-wave source never goes below zero, a half-wave one does.
         const auto supply = Points(1);
@@ -570,6 +608,231 @@ TEST_P(WindowTest, StopBetweenRunsIsClearedByTheNextRun) {
     EXPECT_EQ(Bar().value(), 100);
 }
 
+// During a long run the window handles its events: Simulate, the edits and the wave buttons
+// take nothing, the method buttons stay live, and Stop ends the run, which shows what it got.
+TEST_P(WindowTest, StopDuringARunEndsItAndShowsWhatItPlotted) {
+    Edit("Edit2").setText("1e4");
+    bool checked = false;
+    During(200, [&] {
+        checked = true;
+        EXPECT_TRUE(Window->Running());
+        EXPECT_FALSE(Button("Button1").isEnabled());
+        for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"}) {
+            EXPECT_TRUE(Edit(name).isReadOnly()) << name;
+            EXPECT_TRUE(Edit(name).isEnabled()) << name;
+        }
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+        // On its indicator: the button takes clicks on its indicator and text only.
+        QTest::mouseClick(&Radio("RadioButton2"), Qt::LeftButton, {}, QPoint(8, 8));
+        EXPECT_TRUE(Radio("RadioButton2").isChecked());
+
+        // Neither a click on Simulate nor a call of its handler starts another run; Enter in
+        // the read-only Edit2 reports nothing.
+        const std::size_t passes = Window->PlotStore().PassCount();
+        QTest::mouseClick(&Button("Button1"), Qt::LeftButton);
+        Window->Button1Click();
+        QTest::keyClick(&Edit("Edit2"), Qt::Key_Return);
+        EXPECT_GE(Window->PlotStore().PassCount(), passes); // the store was not cleared
+        EXPECT_TRUE(Window->Running());
+
+        QTest::mouseClick(&Radio("RadioButton5"), Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::keyClick(&Radio("RadioButton4"), Qt::Key_Right);
+        EXPECT_TRUE(Radio("RadioButton4").isChecked());
+
+        QTest::mouseClick(&Button("Button2"), Qt::LeftButton);
+    });
+    Simulate();
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(Errors.Texts.empty());
+    EXPECT_FALSE(Window->Running());
+    const auto stored = Points(1);
+    ASSERT_GT(stored.size(), 2);
+    EXPECT_LT(stored.back().x(), 1e4);
+    EXPECT_LT(Bar().value(), 100);
+    EXPECT_FALSE(SeriesPoints(1).isEmpty()); // the chart shows the run as far as it went
+    EXPECT_EQ(Axis("BottomAxis").max(), 1e4);
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"})
+        EXPECT_FALSE(Edit(name).isReadOnly()) << name;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Button("Button1").isEnabled());
+
+    // The wave buttons take input again.
+    QTest::mouseClick(&Radio("RadioButton5"), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_TRUE(Radio("RadioButton5").isChecked());
+}
+
+// The chart shows a long run as it goes: emptied when the run starts, then redrawn with the
+// points so far.
+TEST_P(WindowTest, ChartShowsALongRunAsItGoes) {
+    Edit("Edit2").setText("5e-3");
+    Simulate();
+    ASSERT_FALSE(SeriesPoints(1).isEmpty());
+    Edit("Edit2").setText("1e4");
+    qsizetype atStart = -1;
+    qsizetype later = -1;
+    During(0, [&] { atStart = SeriesPoints(1).size(); });
+    During(700, [&] {
+        later = SeriesPoints(1).size();
+        Button("Button2").click();
+    });
+    Simulate();
+    EXPECT_EQ(atStart, 0);
+    EXPECT_GT(later, 2);
+    EXPECT_TRUE(Errors.Texts.empty());
+}
+
+// The method buttons stay live during a run: a change applies from the next step on.
+TEST_P(WindowTest, MethodChangedDuringARunAppliesFromTheNextStep) {
+    Edit("Edit2").setText("1e4");
+    std::size_t passesAtChange = 0;
+    During(150, [&] {
+        passesAtChange = Window->PlotStore().PassCount();
+        Radio("RadioButton2").click();
+        During(150, [&] { Button("Button2").click(); });
+    });
+    Simulate();
+    const std::size_t passes = Window->PlotStore().PassCount();
+    ASSERT_GT(passesAtChange, 1u);
+    ASSERT_GT(passes, passesAtChange + 1);
+
+    // The pass under way when the events were handled had taken its step already; the method
+    // is asked once per pass from the second on.
+    TRunInputs inputs;
+    inputs.Step = 1e-4;
+    inputs.Freq = 60;
+    inputs.RL = 40;
+    inputs.CL = MicrofaradsToFarads(100.0);
+    inputs.Vi = 60;
+    inputs.TFinal = 1e4;
+    std::size_t calls = 0;
+    const auto method = [&] {
+        return ++calls < passesAtChange ? TIntegrationMethod::BE : TIntegrationMethod::TR;
+    };
+    // Stops the reference run after as many passes as the window stored.
+    class TStopAfter final : public TRunObserver {
+      public:
+        TStopAfter(std::size_t passes, bool& stop) : FPasses(passes), FStop(stop) {}
+        void SeriesCleared() override { Recorded.SeriesCleared(); }
+        void PointAppended(int series, double time, double value) override {
+            Recorded.PointAppended(series, time, value);
+        }
+        void ProgressChanged(long long) override {
+            if (static_cast<std::size_t>(Recorded.Points[0].size()) + 1 >= FPasses)
+                FStop = true;
+        }
+        TRecordingObserver Recorded;
+
+      private:
+        std::size_t FPasses;
+        bool& FStop;
+    };
+    bool stop = false;
+    TStopAfter observer(passes, stop);
+    RunSimulation(inputs, GetParam().MakeCircuit, GetParam().PlottedSeries, method, stop, observer);
+    for (int k = 1; k <= GetParam().PlottedSeries; ++k)
+        EXPECT_TRUE(SameBits(Points(k), observer.Recorded.Points[static_cast<std::size_t>(k - 1)]))
+            << k;
+}
+
+// A close request during a run is put off: the run stops, nothing is reported, and the window
+// closes once the click handler has returned.
+TEST_P(WindowTest, CloseDuringARunClosesTheWindowOnceTheRunHasEnded) {
+    Edit("Edit2").setText("1e4");
+    bool closedAtOnce = true;
+    During(200, [&] { closedAtOnce = Window->close(); });
+    Window->Button1Click();
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_TRUE(Window->isVisible()); // not from inside the handler
+    EXPECT_FALSE(Window->Running());
+    EXPECT_LT(Points(1).back().x(), 1e4);
+    EXPECT_TRUE(Errors.Texts.empty());
+    QApplication::processEvents();
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Errors.Texts.empty());
+}
+
+// The ticks sit at a round interval anchored on a multiple of it, the limits are the data's.
+TEST_P(WindowTest, AxesGetRoundTicksBetweenTheDataLimits) {
+    Simulate();
+    for (const char* name : {"BottomAxis", "LeftAxis"}) {
+        SCOPED_TRACE(name);
+        QValueAxis& axis = Axis(name);
+        EXPECT_EQ(axis.tickType(), QValueAxis::TicksDynamic);
+        const TAxisScale scale = ComputeAxisScale(axis.min(), axis.max());
+        EXPECT_EQ(axis.tickInterval(), scale.Interval);
+        EXPECT_EQ(axis.tickAnchor(), scale.Anchor);
+    }
+    EXPECT_EQ(Axis("BottomAxis").min(), 0.0);
+    EXPECT_EQ(Axis("BottomAxis").max(), Points(1).back().x());
+}
+
+// A run of final time 0 has one point: its axes are drawn around it, not left at the scale
+// of the run before.
+TEST_P(WindowTest, RunWithFinalTimeZeroDoesNotKeepThePreviousScale) {
+    Edit("Edit2").setText("5e-3");
+    Simulate();
+    ASSERT_EQ(Axis("BottomAxis").max(), 5e-3);
+    Edit("Edit2").setText("0");
+    Simulate();
+    EXPECT_EQ(Window->FinalTime(), 0.0);
+    const TAxisScale bottom = ComputeAxisScale(0.0, 0.0);
+    EXPECT_EQ(Axis("BottomAxis").min(), bottom.Min);
+    EXPECT_EQ(Axis("BottomAxis").max(), bottom.Max);
+    const double value = Points(1)[0].y();
+    const TAxisScale left = ComputeAxisScale(value, value);
+    EXPECT_EQ(Axis("LeftAxis").min(), left.Min);
+    EXPECT_EQ(Axis("LeftAxis").max(), left.Max);
+    EXPECT_TRUE(Errors.Texts.empty());
+}
+
+// A run that fills the store ends as Stop ends it, shows what it kept and says so.
+TEST_P(WindowTest, RunThatFillsTheStoreEndsShowingWhatItKeptAndSaysSo) {
+    TMainWindowConfig config =
+        GetParam().Name == "Quenlor" ? UnitQuenlor::Form1Config() : UnitTavorin::Form1Config();
+    const std::size_t chunkBytes = TPlotStore::DefaultChunkPasses *
+                                   static_cast<std::size_t>(GetParam().PlottedSeries + 1) *
+                                   sizeof(double);
+    config.PlotBudgetBytes = 2 * chunkBytes;
+    TMainWindow window(config);
+    window.show();
+    Find<QLineEdit>(window, "Edit2").setText("1e6");
+    window.Button1Click();
+
+    const TPlotStore& store = window.PlotStore();
+    ASSERT_TRUE(store.Full());
+    EXPECT_EQ(store.PassCount(), 2 * TPlotStore::DefaultChunkPasses);
+    const double last = store.Time(store.PassCount() - 1);
+    const QString mebibytes = QString::number(2.0 * static_cast<double>(chunkBytes) / 1048576.0);
+    EXPECT_EQ(Errors.Texts,
+              std::vector<QString>{QStringLiteral("The run was stopped at t = %1 s: the chart "
+                                                  "keeps at most %2 points per series (%3 MiB).")
+                                       .arg(QString::number(last, 'g', 6))
+                                       .arg(2 * TPlotStore::DefaultChunkPasses)
+                                       .arg(mebibytes)});
+    EXPECT_FALSE(window.Running());
+    EXPECT_TRUE(Find<QPushButton>(window, "Button1").isEnabled());
+    auto& chart = *Find<QChartView>(window, "Chart1").chart();
+    for (int k = 1; k <= GetParam().PlottedSeries; ++k) {
+        SCOPED_TRACE(k);
+        const auto shown =
+            FindObject<QLineSeries>(chart, ("Series" + std::to_string(k)).c_str()).points();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.front().x(), 0.0);
+        EXPECT_EQ(shown.back().x(), last);
+        EXPECT_EQ(StoredPoints(window, k).size(), store.PassCount());
+    }
+    EXPECT_EQ(FindObject<QValueAxis>(chart, "BottomAxis").max(), 1e6);
+
+    // The next run starts with the whole budget again.
+    Errors.Texts.clear();
+    Find<QLineEdit>(window, "Edit2").setText("5e-3");
+    window.Button1Click();
+    EXPECT_TRUE(Errors.Texts.empty());
+    EXPECT_FALSE(store.Full());
+}
+
 TEST(MainWindow, FinalTimeIsReadOnceAtTheFirstActivationOrShow) {
     TErrorMessages errors;
     for (const bool activateFirst : {true, false}) {
@@ -655,16 +918,18 @@ TEST(MainWindow, RunFailingAfterTheStartShowsWhatItPlottedUpToTheFailure) {
 
     window.Button1Click();
     ASSERT_TRUE(errors.Texts.empty());
-    const auto fullRun = series1.points();
+    const auto fullRun = StoredPoints(window, 1);
 
     failing = true;
     window.Button1Click();
     EXPECT_EQ(errors.Texts, std::vector<QString>{"residual failed."});
     EXPECT_TRUE(Find<QPushButton>(window, "Button1").isEnabled());
-    const auto partial = series1.points();
+    EXPECT_FALSE(window.Running());
+    const auto partial = StoredPoints(window, 1);
     ASSERT_GE(partial.size(), 2);
     ASSERT_LT(partial.size(), fullRun.size());
-    EXPECT_TRUE(std::equal(partial.begin(), partial.end(), fullRun.begin()));
+    EXPECT_TRUE(SameBits(partial, fullRun.first(partial.size())));
+    EXPECT_TRUE(SameBits(series1.points(), partial)); // the chart shows them
 }
 
 TEST(MainWindow, CircuitThatCannotBeBuiltLeavesTheChartAsItWas) {
