@@ -149,26 +149,26 @@ void Edit2Repaint(benchmark::State& state, const TProgram& program, const char* 
     shown.Run();
     TPaintCounter counter;
     shown.ChartView->viewport()->installEventFilter(&counter);
-    auto* series = shown.ChartView->chart()->findChild<QLineSeries*>();
-    bool replaced = false;
-    QObject::connect(series, &QXYSeries::pointsReplaced, [&replaced] { replaced = true; });
+    // The chart's first series: every program plots it (Tavorin leaves its last three empty).
+    auto* series = qobject_cast<QLineSeries*>(shown.ChartView->chart()->series().constFirst());
+    // The paint count when the points were replaced: the repaint may follow within the same
+    // round of event processing.
+    int paintsAtReplace = -1;
+    QObject::connect(series, &QXYSeries::pointsReplaced, [&] { paintsAtReplace = counter.Paints; });
     const QString texts[] = {QString::fromLatin1(finalTime) + QStringLiteral("0"),
                              QString::fromLatin1(finalTime)};
     int next = 0;
     for (auto _ : state) {
-        replaced = false;
+        paintsAtReplace = -1;
         // Typed as a user types: the text changes, then the event loop runs until the
         // repainted chart is on the screen.
         shown.Edit2->setText(texts[next]);
         next = 1 - next;
         QElapsedTimer limit;
         limit.start();
-        int paintsAfterReplace = -1;
         while (limit.elapsed() < 2000) {
             QApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (replaced && paintsAfterReplace < 0)
-                paintsAfterReplace = counter.Paints;
-            if (paintsAfterReplace >= 0 && counter.Paints > paintsAfterReplace)
+            if (paintsAtReplace >= 0 && counter.Paints > paintsAtReplace)
                 break;
         }
         if (limit.elapsed() >= 2000) {
