@@ -58,11 +58,15 @@ QLineSeries* CreateSeries(QChart* chart, const char* name, const QColor& color) 
     return series;
 }
 
+// The chart is small: at most this many tick intervals per axis leave its labels room to be
+// drawn whole (more are elided to "...").
+constexpr int MaxTickIntervals = 6;
+
 // Sets the axis to the smallest and largest finite value; a single value gets a span around
 // it so that the axis stays usable, and no value at all gives the opening scale, 0 to 1.
 void FitToValues(QValueAxis& axis, const TValueRange& range) {
     if (range.Empty()) {
-        FitValueAxis(axis, 0.0, 1.0);
+        FitValueAxis(axis, 0.0, 1.0, MaxTickIntervals);
         return;
     }
     double low = range.Low;
@@ -72,7 +76,7 @@ void FitToValues(QValueAxis& axis, const TValueRange& range) {
         low -= pad;
         high += pad;
     }
-    FitValueAxis(axis, low, high);
+    FitValueAxis(axis, low, high, MaxTickIntervals);
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <QCursor>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLegend>
@@ -606,6 +608,8 @@ struct AxisCase {
     const char* finalTime;
     double timeLow, timeHigh;
     double valueLow, valueHigh; // NaN: the store's limits
+    // Every label fits whole (not so for times of many decimals, which are elided).
+    bool labelsWhole = true;
 };
 
 class MirethalWindowAxes : public MirethalWindow, public testing::WithParamInterface<AxisCase> {};
@@ -635,7 +639,8 @@ TEST_P(MirethalWindowAxes, TakeTheDataLimitsWithRoundTicks) {
     } const axes[] = {{Axis(Qt::Horizontal), c.timeLow, c.timeHigh},
                       {Axis(Qt::Vertical), valueLow, valueHigh}};
     for (const auto& a : axes) {
-        const TAxisScale scale = ComputeAxisScale(a.low, a.high);
+        // The chart is small: at most six tick intervals leave the labels room.
+        const TAxisScale scale = ComputeAxisScale(a.low, a.high, 6);
         EXPECT_EQ(a.axis->min(), scale.Min) << a.axis->objectName().toStdString();
         EXPECT_EQ(a.axis->max(), scale.Max) << a.axis->objectName().toStdString();
         EXPECT_EQ(a.axis->tickType(), QValueAxis::TicksDynamic);
@@ -643,6 +648,21 @@ TEST_P(MirethalWindowAxes, TakeTheDataLimitsWithRoundTicks) {
         EXPECT_EQ(a.axis->tickAnchor(), scale.Anchor);
         EXPECT_EQ(a.axis->labelFormat().toStdString(), AxisLabelFormat(scale));
     }
+    if (!c.labelsWhole)
+        return;
+    // Every label is drawn whole, none elided for want of room.
+    QApplication::processEvents();
+    Find<QChartView>("Chart1")->grab();
+    int labels = 0;
+    for (QGraphicsItem* item : Chart()->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            text != nullptr && text->isVisible() && text->parentItem() != nullptr) {
+            const QString label = text->toPlainText();
+            EXPECT_FALSE(label.contains(QStringLiteral("...")) || label.contains(QChar(0x2026)))
+                << label.toStdString();
+            ++labels;
+        }
+    EXPECT_GT(labels, 8);
 }
 
 const double Nan = std::nan("");
@@ -653,7 +673,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // One point, (0, 0): both axes padded around it.
                     AxisCase{"OnePointAtZero", "40e-3", "40e-3", -1.0, 1.0, -1.0, 1.0},
                     // One point, (1e-13, 0), at a time too close to draw a span around it.
-                    AxisCase{"OnePointAtATinyTime", "1e-4", "1e-13", 0.9e-13, 1.1e-13, -1.0, 1.0},
+                    AxisCase{"OnePointAtATinyTime", "1e-4", "1e-13", 0.9e-13, 1.1e-13, -1.0, 1.0,
+                             false},
                     // No point: the opening scale, not the previous run's.
                     AxisCase{"NoPoint", "1e-4", "0", 0.0, 1.0, 0.0, 1.0}),
     [](const testing::TestParamInfo<AxisCase>& info) { return info.param.name; });
