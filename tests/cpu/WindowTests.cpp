@@ -578,7 +578,7 @@ TEST_F(MirethalWindow, RunInputsTakeNoInputDuringARunAndAreRestored) {
 TEST_F(MirethalWindow, ChartIsEmptiedWhenARunStartsAndFollowsIt) {
     Click();
     ASSERT_EQ(Series("Vi")->count(), 400);
-    SetText("Edit2", "30");
+    SetText("Edit2", "10");
     struct TRound {
         int points;
         double bottomMax;
@@ -597,8 +597,8 @@ TEST_F(MirethalWindow, ChartIsEmptiedWhenARunStartsAndFollowsIt) {
     EXPECT_EQ(rounds[0].points, 0) << "the previous run's curves are still shown";
     EXPECT_GT(rounds[1].points, 0);
     EXPECT_EQ(rounds[1].bottomMax, rounds[1].lastTime);
-    EXPECT_LT(rounds[1].bottomMax, 30.0);
-    EXPECT_EQ(Axis(Qt::Horizontal)->max(), 30.0);
+    EXPECT_LT(rounds[1].bottomMax, 10.0);
+    EXPECT_EQ(Axis(Qt::Horizontal)->max(), 10.0);
 }
 
 // Texts for a run and the data limits the axes take from it.
