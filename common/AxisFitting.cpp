@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-TAxisScale FitValueAxis(QValueAxis& axis, double min, double max) {
-    const TAxisScale scale = ComputeAxisScale(min, max);
+TAxisScale FitValueAxis(QValueAxis& axis, double min, double max, int maxIntervals) {
+    const TAxisScale scale = ComputeAxisScale(min, max, maxIntervals);
     // A dynamic axis lays out one tick per interval: while the range and the interval change
     // one after the other, the interval in force is never smaller than either range's own.
     const bool dynamic = axis.tickType() == QValueAxis::TicksDynamic;

@@ -31,7 +31,7 @@ double NegativeZeroTick(const TAxisScale& scale) {
 
 } // namespace
 
-TAxisScale ComputeAxisScale(double min, double max) {
+TAxisScale ComputeAxisScale(double min, double max, int maxIntervals) {
     TAxisScale scale;
     if (!std::isfinite(min) || !std::isfinite(max)) {
         min = 0.0;
@@ -46,16 +46,17 @@ TAxisScale ComputeAxisScale(double min, double max) {
     scale.Min = min;
     scale.Max = max;
 
-    // Smallest 1/2/5 x 10^k interval that divides the range into at most 10 intervals.
+    // Smallest 1/2/5 x 10^k interval that divides the range into at most `intervals` intervals.
+    const double intervals = std::max(1, maxIntervals);
     const double width = max - min;
-    int exponent = static_cast<int>(std::floor(std::log10(width / 10.0)));
+    int exponent = static_cast<int>(std::floor(std::log10(width / intervals)));
     const std::array<double, 3> mantissas{1.0, 2.0, 5.0};
     double interval = 0.0;
     int decimals = 0;
     for (int attempt = 0; attempt < 3 && interval == 0.0; ++attempt, ++exponent)
         for (double m : mantissas) {
             const double candidate = m * std::pow(10.0, exponent);
-            if (width / candidate <= 10.0) {
+            if (width / candidate <= intervals) {
                 interval = candidate;
                 decimals = std::max(0, -exponent);
                 break;

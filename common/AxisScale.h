@@ -18,8 +18,9 @@ struct TAxisScale {
 };
 
 // The scale of an axis from `min` to `max`:
-// - Interval is 1, 2 or 5 x 10^k, the smallest of these giving at most 10 intervals over the
-//   drawn range (so at least 4 of them: 4 to 11 ticks);
+// - Interval is 1, 2 or 5 x 10^k, the smallest of these giving at most maxIntervals intervals
+//   over the drawn range (so at least maxIntervals / 2.5 of them: 4 to 11 ticks for 10); a
+//   small chart passes a smaller number, so that its labels keep room to be drawn whole;
 // - Anchor is the first tick in the range: a multiple of Interval, moved up by a few units in
 //   the last place where needed so that the chart's running sum of ticks never yields a tiny
 //   negative value where zero belongs (which would read "-0.0");
@@ -28,7 +29,7 @@ struct TAxisScale {
 // than the chart can draw (below 1e-9, or below 1e-9 of the larger limit) is drawn from min
 // to min plus that width. Limits in the wrong order are swapped; a non-finite limit gives the
 // range 0 to 1.
-TAxisScale ComputeAxisScale(double min, double max);
+TAxisScale ComputeAxisScale(double min, double max, int maxIntervals = 10);
 
 // The tick values the chart computes for the scale (first tick from the anchor, then a running
 // sum of the interval up to Max), in the same arithmetic.

@@ -1,13 +1,19 @@
 // Mirethal's main window.
 #include "UnitMirethal.h"
 
+#include "AxisFitting.h"
+#include "ChartFeed.h"
 #include "ErrorBox.h"
 #include "FormFont.h"
+#include "RunEventPump.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QChart>
 #include <QChartView>
+#include <QCloseEvent>
 #include <QColor>
+#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -16,13 +22,15 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLinearGradient>
+#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValueAxis>
 
 #include <cmath>
-#include <limits>
+#include <exception>
+#include <vector>
 
 namespace {
 
@@ -50,42 +58,41 @@ QLineSeries* CreateSeries(QChart* chart, const char* name, const QColor& color) 
     return series;
 }
 
-// The smallest and largest finite value; a single value gets a span around it so that the
-// axis stays usable.
-struct TRange {
-    double min = std::numeric_limits<double>::infinity();
-    double max = -std::numeric_limits<double>::infinity();
+// The chart is small: at most this many tick intervals per axis leave its labels room to be
+// drawn whole (more are elided to "...").
+constexpr int MaxTickIntervals = 6;
 
-    void Add(double v) {
-        if (!std::isfinite(v))
-            return;
-        min = std::min(min, v);
-        max = std::max(max, v);
+// Sets the axis to the smallest and largest finite value; a single value gets a span around
+// it so that the axis stays usable, and no value at all gives the opening scale, 0 to 1.
+void FitToValues(QValueAxis& axis, const TValueRange& range) {
+    if (range.Empty()) {
+        FitValueAxis(axis, 0.0, 1.0, MaxTickIntervals);
+        return;
     }
-    bool Empty() const { return min > max; }
-    void ApplyTo(QValueAxis* axis) const {
-        if (Empty())
-            return;
-        double low = min;
-        double high = max;
-        if (low == high) {
-            const double pad = low != 0.0 ? std::fabs(low) * 0.1 : 1.0;
-            low -= pad;
-            high += pad;
-        }
-        axis->setRange(low, high);
+    double low = range.Low;
+    double high = range.High;
+    if (low == high) {
+        const double pad = low != 0.0 ? std::fabs(low) * 0.1 : 1.0;
+        low -= pad;
+        high += pad;
     }
-};
+    FitValueAxis(axis, low, high, MaxTickIntervals);
+}
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(QWidget* parent, std::size_t pointBudgetBytes)
+    : QWidget(parent), store_(3, pointBudgetBytes) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavorin"));
     setFont(FormFont(11));
     setFixedSize(ClientWidth, ClientHeight);
     move(DesignLeft, DesignTop);
     CreateChart();
+    feed_ = std::make_unique<TChartFeed>(*chart_, std::vector<QLineSeries*>{Vi, Vo, Id},
+                                         *bottomAxis_, store_);
+    feed_->SetAxisFitter([this] { FitAxes(); });
+    FitAxes();
     CreateControls();
     SetTabOrder();
     // The first control in the tab order has the focus when the window opens.
@@ -128,8 +135,6 @@ void TForm1::CreateChart() {
         series->attachAxis(bottomAxis_);
         series->attachAxis(leftAxis_);
     }
-    bottomAxis_->setRange(0.0, 1.0);
-    leftAxis_->setRange(0.0, 1.0);
 
     // The view takes ownership of the chart.
     Chart1 = new QChartView(chart_, this);
@@ -243,14 +248,84 @@ void TForm1::SetTabOrder() {
 }
 
 void TForm1::Button1Click() {
+    // The button is disabled during a run; this also refuses a call from inside the run's own
+    // event processing.
+    if (running_)
+        return;
     // Disabling the focused button hands the focus on to Edit1 with its text selected, where
     // the next key would replace the step: the button takes it back after the run. The
     // window's focus widget is asked, not hasFocus(), which is false while the window is not
     // the active one (as under an X server without a window manager).
     const bool hadFocus = focusWidget() == Button1;
-    RunGuarded(this, [this] { RunMirethal(*this, runState_); });
+    running_ = true;
+    closePending_ = false;
+    pump_ = std::make_unique<TRunEventPump>(feed_.get());
+    LockRunInputs(true);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    std::exception_ptr failure;
+    try {
+        RunMirethal(*this, runState_);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QApplication::restoreOverrideCursor();
+    LockRunInputs(false);
+    pump_.reset();
+    running_ = false;
+    if (closePending_) {
+        // Closed during the run: no message follows; the window closes once this handler has
+        // returned to the event loop.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    // Shown once the window is idle again, so that the box's own event loop meets no run.
+    if (failure)
+        RunGuarded(this, [&failure] { std::rethrow_exception(failure); });
     if (hadFocus)
         Button1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        // The run cannot be left from inside its event processing: it stops before its next
+        // pass, and the window closes after it.
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TForm1::LockRunInputs(bool locked) {
+    QLineEdit* const edits[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6};
+    for (std::size_t i = 0; i < std::size(edits); ++i) {
+        if (locked) {
+            editsWereReadOnly_[i] = edits[i]->isReadOnly();
+            edits[i]->setReadOnly(true);
+        } else {
+            edits[i]->setReadOnly(editsWereReadOnly_[i]);
+        }
+    }
+    for (QRadioButton* button : {RadioButton4, RadioButton5}) {
+        if (locked)
+            button->installEventFilter(this);
+        else
+            button->removeEventFilter(this);
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Installed on the wave buttons during a run only: the run has read the wave already.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 std::string TForm1::EditText(TMirethalEdit edit) const {
@@ -291,16 +366,27 @@ bool TForm1::RadioChecked(TMirethalRadio button) const {
 }
 
 void TForm1::SetSolverEnabled(bool enabled) {
+    // Events still pending from the run are handled while the button is disabled, so that no
+    // click made during the run reaches it afterwards.
+    if (enabled && pump_ && !closePending_)
+        pump_->Flush();
     Button1->setEnabled(enabled);
 }
 
 void TForm1::SeriesCleared() {
-    for (QList<QPointF>& points : runPoints_)
-        points.clear();
+    store_.Clear();
+    finiteTimes_ = TValueRange();
+    feed_->RunStarted();
 }
 
 void TForm1::PointAppended(TMirethalSeries series, double t, double value) {
-    runPoints_[static_cast<std::size_t>(series)].append(QPointF(t, value));
+    // A store that refused the pass stops the run before its next pass (StopRequested).
+    if (!store_.Append(static_cast<int>(series), t, value))
+        return;
+    if (std::isfinite(value))
+        finiteTimes_.Include(t);
+    if (series == TMirethalSeries::Id && pump_)
+        pump_->Pass();
 }
 
 void TForm1::ProgressChanged(long long position) {
@@ -308,25 +394,27 @@ void TForm1::ProgressChanged(long long position) {
 }
 
 void TForm1::PassesEnded() {
-    // Cleared in the order Id, Vi, Vo; filled at once.
-    Id->replace(runPoints_[static_cast<std::size_t>(TMirethalSeries::Id)]);
-    Vi->replace(runPoints_[static_cast<std::size_t>(TMirethalSeries::Vi)]);
-    Vo->replace(runPoints_[static_cast<std::size_t>(TMirethalSeries::Vo)]);
-    FitAxes();
-    for (QList<QPointF>& points : runPoints_)
-        points = QList<QPointF>();
+    // A window that is closing shows nothing more.
+    if (!closePending_)
+        feed_->Refresh();
+}
+
+bool TForm1::StopRequested() const {
+    return closePending_ || store_.Full();
+}
+
+double TForm1::PointLimit() const {
+    // The run's count of points can come out one short (see IMirethalRunView).
+    return static_cast<double>(store_.MaxPasses()) - 1.0;
 }
 
 void TForm1::FitAxes() {
-    TRange x;
-    TRange y;
-    for (const QList<QPointF>& points : runPoints_)
-        for (const QPointF& p : points) {
-            if (!std::isfinite(p.y()))
-                continue;
-            x.Add(p.x());
-            y.Add(p.y());
-        }
-    x.ApplyTo(bottomAxis_);
-    y.ApplyTo(leftAxis_);
+    TValueRange values;
+    for (int s = 0; s < store_.SeriesCount(); ++s) {
+        const TValueRange range = store_.ValueRange(s);
+        values.Include(range.Low);
+        values.Include(range.High);
+    }
+    FitToValues(*bottomAxis_, finiteTimes_);
+    FitToValues(*leftAxis_, values);
 }

@@ -4,15 +4,18 @@
 #pragma once
 
 #include "MirethalRun.h"
+#include "PlotStore.h"
 
-#include <QList>
-#include <QPointF>
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
+#include <memory>
 
 class QChart;
 class QChartView;
+class QCloseEvent;
+class QEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -22,25 +25,46 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QValueAxis;
+class TChartFeed;
+class TRunEventPump;
 
 // The controls are children of the window (Qt parent ownership); each carries its name as
 // objectName so tests can find it.
+//
+// A run hands pending window events to Qt at a bounded rate, so the chart shows it as it goes
+// and the window can be closed: a close request during a run stops it and closes the window
+// once the run has returned. Meanwhile the edits are read-only, the wave buttons take no input
+// and the button stays disabled; the method buttons stay live (the run reads them every pass).
 class TForm1 : public QWidget, private IMirethalRunView {
     Q_OBJECT
 
   public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // pointBudgetBytes bounds the memory kept for a run's points; a run that needs more is
+    // refused before it starts (tests pass a small budget).
+    explicit TForm1(QWidget* parent = nullptr,
+                    std::size_t pointBudgetBytes = TPlotStore::DefaultBudgetBytes);
     ~TForm1() override;
 
-    // One whole simulation run; its error, if any, is shown in the error box.
+    // One whole simulation run; its error, if any, is shown in the error box. Does nothing
+    // while a run is in progress.
     void Button1Click();
+
+    // Every point of the last run: series 0 Vi, 1 Vo, 2 Id.
+    const TPlotStore& PointStore() const { return store_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void CreateControls();
     void CreateChart();
     void SetTabOrder();
-    // Fits the axes to the plotted points (the axes do not follow the series by themselves).
+    // Fits the axes to the stored points (the axes do not follow the series by themselves).
     void FitAxes();
+    // Makes the edits read-only and the wave buttons deaf to input during a run, or restores
+    // them.
+    void LockRunInputs(bool locked);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // IMirethalRunView
     std::string EditText(TMirethalEdit edit) const override;
@@ -50,6 +74,8 @@ class TForm1 : public QWidget, private IMirethalRunView {
     void PointAppended(TMirethalSeries series, double t, double value) override;
     void ProgressChanged(long long position) override;
     void PassesEnded() override;
+    bool StopRequested() const override;
+    double PointLimit() const override;
 
     QPushButton* Button1 = nullptr;
     QChartView* Chart1 = nullptr;
@@ -89,7 +115,16 @@ class TForm1 : public QWidget, private IMirethalRunView {
 
     // Step, final time and circuit parameters of the last run.
     TMirethalRunState runState_;
-    // A run's points, kept here and given to the series in one replace() each when the passes
-    // end: appending to a series inside a chart rebuilds its geometry every time.
-    std::array<QList<QPointF>, 3> runPoints_;
+    // A run's points; the chart gets only what can be seen of them, through the feed.
+    TPlotStore store_;
+    // Times of the passes with at least one finite value: the time axis spans these.
+    TValueRange finiteTimes_;
+    std::unique_ptr<TChartFeed> feed_;
+    // Exists while a run is in progress.
+    std::unique_ptr<TRunEventPump> pump_;
+    bool running_ = false;
+    // Set by a close request during a run: the run stops and the window closes afterwards.
+    bool closePending_ = false;
+    // Read-only state of the edits before the run, restored after it.
+    std::array<bool, 6> editsWereReadOnly_{};
 };

@@ -388,6 +388,27 @@ TEST(AxisScale, PlacesRoundAnchoredTicksWithCleanLabels) {
     }
 }
 
+TEST(AxisScale, SmallerIntervalBoundGivesCoarserTicks) {
+    struct TCase {
+        double Min, Max;
+        int MaxIntervals;
+        double Interval;
+    };
+    for (const TCase& c :
+         {TCase{0.0, 0.04, 6, 0.01}, TCase{0.0, 0.04, 10, 0.005}, TCase{-12.0, 12.0, 6, 5.0},
+          TCase{0.0, 1.0, 6, 0.2}, TCase{0.0, 30.0, 6, 5.0}, TCase{-0.7, 0.3, 4, 0.5},
+          TCase{0.0, 1.0, 1, 1.0}, TCase{0.0, 1.0, 0, 1.0}}) {
+        SCOPED_TRACE(std::to_string(c.Min) + " .. " + std::to_string(c.Max) + " in at most " +
+                     std::to_string(c.MaxIntervals));
+        const TAxisScale scale = ComputeAxisScale(c.Min, c.Max, c.MaxIntervals);
+        EXPECT_DOUBLE_EQ(scale.Interval, c.Interval);
+        const double multiple = scale.Anchor / scale.Interval;
+        EXPECT_NEAR(multiple, std::round(multiple), 1e-6);
+        EXPECT_LE(AxisTickValues(scale).size(),
+                  static_cast<std::size_t>(std::max(1, c.MaxIntervals)) + 1);
+    }
+}
+
 TEST(AxisScale, WidensARangeTooNarrowToDraw) {
     struct TCase {
         double Min, Max, DrawnMax;

@@ -1,6 +1,10 @@
 // Mirethal's main window under the offscreen platform: its controls and defaults, a run from
-// the button, and how a failure reaches the error box.
+// the button, what the window keeps and shows of it, the window during a run, and how a
+// failure reaches the error box.
+#include "AxisScale.h"
 #include "ErrorBox.h"
+#include "MirethalRun.h"
+#include "PlotStore.h"
 #include "UnitMirethal.h"
 
 #include <gtest/gtest.h>
@@ -8,19 +12,31 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QValueAxis>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -31,14 +47,33 @@ namespace {
 class MirethalWindow : public testing::Test {
   protected:
     void SetUp() override {
-        form = std::make_unique<TForm1>();
-        form->show();
+        MakeForm(TPlotStore::DefaultBudgetBytes);
         SetErrorBoxSink([this](const QString& text) {
             messages.push_back(text);
             buttonEnabledAtMessage = Find<QPushButton>("Button1")->isEnabled();
+            idleAtMessage = QApplication::overrideCursor() == nullptr &&
+                            !Find<QLineEdit>("Edit1")->isReadOnly();
         });
     }
     void TearDown() override { SetErrorBoxSink({}); }
+
+    // A shown window whose point store has the given budget.
+    void MakeForm(std::size_t budgetBytes) {
+        form.reset();
+        form = std::make_unique<TForm1>(nullptr, budgetBytes);
+        form->show();
+    }
+
+    // Calls `action` once in every round of event processing that runs while the run is in
+    // progress (and later ones, until the returned timer is gone).
+    std::unique_ptr<QTimer> EveryRound(std::function<void()> action) {
+        auto timer = std::make_unique<QTimer>();
+        timer->setInterval(0);
+        QObject::connect(timer.get(), &QTimer::timeout, std::move(action));
+        timer->start();
+        return timer;
+    }
+    const TPlotStore& Store() const { return form->PointStore(); }
 
     template <typename T>
     T* Find(const char* name) const {
@@ -59,10 +94,18 @@ class MirethalWindow : public testing::Test {
     }
     void SetText(const char* edit, const char* text) { Find<QLineEdit>(edit)->setText(text); }
     void Click() { Find<QPushButton>("Button1")->click(); }
+    // A mouse click on a radio button's indicator (its middle may lie beyond its text, where
+    // a click does nothing).
+    void ClickIndicator(const char* name) {
+        auto* button = Find<QRadioButton>(name);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    }
 
     std::unique_ptr<TForm1> form;
     std::vector<QString> messages;
     bool buttonEnabledAtMessage = false;
+    // No busy cursor and no read-only edit when the error box came up.
+    bool idleAtMessage = false;
 };
 
 TEST_F(MirethalWindow, OpensFixedAtItsDesignPositionWithItsCaption) {
@@ -205,6 +248,14 @@ TEST_F(MirethalWindow, ChartShowsThreeColouredSeriesUnderItsTitle) {
 TEST_F(MirethalWindow, SolverRunPlotsAndFitsTheAxes) {
     Click();
     EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(Store().PassCount(), 400u);
+    EXPECT_EQ(Store().Time(0), 0.0);
+    EXPECT_EQ(Store().Time(399), 0.04);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(Store().PointCount(s), 400u) << s;
+        EXPECT_EQ(Store().Value(s, 0), 0.0) << s;
+    }
+    // Few points: the chart has them all.
     for (const char* name : {"Vi", "Vo", "Id"}) {
         ASSERT_EQ(Series(name)->count(), 400) << name;
         EXPECT_EQ(Series(name)->at(0), QPointF(0.0, 0.0)) << name;
@@ -230,6 +281,7 @@ TEST_F(MirethalWindow, BadFinalTimeLeavesTheChartAsItWas) {
     EXPECT_EQ(Series("Vo")->points(), before);
     EXPECT_EQ(Series("Vi")->count(), 400);
     EXPECT_EQ(Series("Id")->count(), 400);
+    EXPECT_EQ(Store().PassCount(), 400u);
 }
 
 TEST_F(MirethalWindow, StepRefusalIsShownInSpanishAndLeavesTheChartAsItWas) {
@@ -324,6 +376,7 @@ TEST_F(MirethalWindow, BadLoadResistanceLeavesTheChartEmpty) {
     EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
     for (const char* name : {"Vi", "Vo", "Id"})
         EXPECT_EQ(Series(name)->count(), 0) << name;
+    EXPECT_EQ(Store().PassCount(), 0u);
 }
 
 TEST_F(MirethalWindow, ExhaustedNewtonIterationKeepsThePlottedPoints) {
@@ -333,10 +386,298 @@ TEST_F(MirethalWindow, ExhaustedNewtonIterationKeepsThePlottedPoints) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "EL nuemro de iteraciones a sido excedido!");
     EXPECT_TRUE(buttonEnabledAtMessage);
+    EXPECT_TRUE(idleAtMessage) << "the box came up while the run was still in progress";
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(Store().PointCount(s), 94u) << s;
     for (const char* name : {"Vi", "Vo", "Id"})
         EXPECT_EQ(Series(name)->count(), 94) << name;
     EXPECT_EQ(Find<QProgressBar>("ProgressBar1")->value(), 23);
 }
+
+// Records every point a run reports, with the window's default texts.
+class TRecordingView final : public IMirethalRunView {
+  public:
+    std::map<TMirethalEdit, std::string> edits{
+        {TMirethalEdit::Edit1, "1e-4"}, {TMirethalEdit::Edit2, "40e-3"},
+        {TMirethalEdit::Edit3, "60"},   {TMirethalEdit::Edit4, "4"},
+        {TMirethalEdit::Edit5, "1000"}, {TMirethalEdit::Edit6, "12"}};
+    bool trapezoid = false;
+    std::vector<double> times;
+    std::array<std::vector<double>, 3> values;
+
+    std::string EditText(TMirethalEdit edit) const override { return edits.at(edit); }
+    bool RadioChecked(TMirethalRadio button) const override {
+        return button == TMirethalRadio::RadioButton2 && trapezoid;
+    }
+    void SetSolverEnabled(bool) override {}
+    void SeriesCleared() override {}
+    void PointAppended(TMirethalSeries series, double t, double value) override {
+        if (series == TMirethalSeries::Vi)
+            times.push_back(t);
+        values[static_cast<std::size_t>(series)].push_back(value);
+    }
+    void ProgressChanged(long long) override {}
+    void PassesEnded() override {}
+};
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST_F(MirethalWindow, StoresExactlyWhatTheRunProduced) {
+    Find<QRadioButton>("RadioButton2")->click();
+    SetText("Edit2", "1");
+    Click();
+    ASSERT_TRUE(messages.empty());
+
+    TRecordingView view;
+    view.trapezoid = true;
+    view.edits[TMirethalEdit::Edit2] = "1";
+    TMirethalRunState state;
+    RunMirethal(view, state);
+
+    ASSERT_EQ(Store().PassCount(), view.times.size());
+    std::size_t differences = 0;
+    for (std::size_t i = 0; i < view.times.size(); ++i) {
+        differences += !SameBits(Store().Time(i), view.times[i]);
+        for (int s = 0; s < 3; ++s)
+            differences += !SameBits(Store().Value(s, i), view.values[s][i]);
+    }
+    EXPECT_EQ(differences, 0u);
+    // 10001 points are more than the chart needs to draw them.
+    EXPECT_LT(Series("Vo")->count(), 10001);
+}
+
+// Budget of the window's point store, final time typed, and the refusal expected.
+struct PointLimitCase {
+    const char* name;
+    std::size_t budgetBytes;
+    const char* finalTime;
+    const char* message;
+};
+
+class MirethalWindowPointLimit : public MirethalWindow,
+                                 public testing::WithParamInterface<PointLimitCase> {};
+
+TEST_P(MirethalWindowPointLimit, RunBeyondTheBudgetIsRefusedBeforeTheChartChanges) {
+    MakeForm(GetParam().budgetBytes);
+    Click();
+    ASSERT_TRUE(messages.empty());
+    const QList<QPointF> before = Series("Vi")->points();
+    const double bottomMax = Axis(Qt::Horizontal)->max();
+    const double leftMin = Axis(Qt::Vertical)->min();
+
+    SetText("Edit2", GetParam().finalTime);
+    Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], GetParam().message);
+    EXPECT_TRUE(buttonEnabledAtMessage);
+    EXPECT_EQ(Series("Vi")->points(), before);
+    EXPECT_EQ(Store().PassCount(), 400u);
+    EXPECT_EQ(Axis(Qt::Horizontal)->max(), bottomMax);
+    EXPECT_EQ(Axis(Qt::Vertical)->min(), leftMin);
+    EXPECT_EQ(Find<QProgressBar>("ProgressBar1")->value(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Budgets, MirethalWindowPointLimit,
+    testing::Values(
+        // One chunk of 8192 passes of a time and three values.
+        PointLimitCase{"SmallBudget", 8192 * 4 * sizeof(double), "1",
+                       "La simulación necesita 10000 puntos y el límite es 8191 puntos."},
+        PointLimitCase{"AMillionSeconds", TPlotStore::DefaultBudgetBytes, "1e6",
+                       "La simulación necesita 10000000000 puntos y el límite es 8388607 "
+                       "puntos."}),
+    [](const testing::TestParamInfo<PointLimitCase>& info) { return info.param.name; });
+
+TEST_F(MirethalWindow, CloseDuringARunStopsItAndClosesTheWindowAfterwards) {
+    SetText("Edit2", "30");
+    bool closeAccepted = true;
+    bool visibleAfterClose = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        closeAccepted = form->close();
+        visibleAfterClose = form->isVisible();
+    });
+    Click();
+    EXPECT_FALSE(closeAccepted);
+    EXPECT_TRUE(visibleAfterClose);
+    // The run stopped early, showed nothing more and said nothing.
+    EXPECT_GT(Store().PassCount(), 0u);
+    EXPECT_LT(Store().PassCount(), 300001u);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The window closes from the event loop, once the handler has returned.
+    EXPECT_TRUE(form->isVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MirethalWindow, SolverTakesNoClickDuringARun) {
+    auto* button = Find<QPushButton>("Button1");
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    SetText("Edit2", "10");
+    bool enabledDuringRun = true;
+    auto clicker = EveryRound([&] {
+        enabledDuringRun = enabledDuringRun && button->isEnabled();
+        QTest::mouseClick(button, Qt::LeftButton);
+        form->Button1Click();
+    });
+    // Clicks still queued when the passes end reach the button while it is disabled.
+    QObject::connect(Series("Vi"), &QXYSeries::pointsReplaced, [button] {
+        const QPointF centre = QRectF(button->rect()).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                        Qt::LeftButton, Qt::NoModifier));
+    });
+    button->click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(enabledDuringRun);
+    // One run, whole: a second one from inside would have cleared the store under it.
+    EXPECT_EQ(Store().PassCount(), 100001u);
+    EXPECT_TRUE(messages.empty());
+    clicker.reset();
+    QObject::disconnect(Series("Vi"), &QXYSeries::pointsReplaced, nullptr, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MirethalWindow, RunInputsTakeNoInputDuringARunAndAreRestored) {
+    SetText("Edit2", "10");
+    const char* const edits[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6"};
+    bool observed = false;
+    const auto observer = EveryRound([&] {
+        if (observed)
+            return;
+        observed = true;
+        for (const char* name : edits) {
+            auto* edit = Find<QLineEdit>(name);
+            EXPECT_TRUE(edit->isReadOnly()) << name;
+            EXPECT_TRUE(edit->isEnabled()) << name;
+        }
+        QTest::keyClicks(Find<QLineEdit>("Edit2"), "9");
+        EXPECT_EQ(Find<QLineEdit>("Edit2")->text(), "10");
+        ClickIndicator("RadioButton1");
+        EXPECT_TRUE(Find<QRadioButton>("RadioButton1")->isChecked());
+        // The method buttons stay live: the run reads them every pass.
+        ClickIndicator("RadioButton5");
+        EXPECT_TRUE(Find<QRadioButton>("RadioButton4")->isChecked());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    });
+    Click();
+    ASSERT_TRUE(observed);
+    for (const char* name : edits)
+        EXPECT_FALSE(Find<QLineEdit>(name)->isReadOnly()) << name;
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ClickIndicator("RadioButton5");
+    EXPECT_TRUE(Find<QRadioButton>("RadioButton5")->isChecked());
+}
+
+TEST_F(MirethalWindow, ChartIsEmptiedWhenARunStartsAndFollowsIt) {
+    Click();
+    ASSERT_EQ(Series("Vi")->count(), 400);
+    SetText("Edit2", "10");
+    struct TRound {
+        int points;
+        double bottomMax;
+        double lastTime;
+    };
+    std::vector<TRound> rounds;
+    const auto observer = EveryRound([&] {
+        rounds.push_back({static_cast<int>(Series("Vi")->count()), Axis(Qt::Horizontal)->max(),
+                          Store().TimeRange().High});
+        // Long enough for the next round to show the points so far.
+        if (rounds.size() == 1)
+            QThread::msleep(600);
+    });
+    Click();
+    ASSERT_GE(rounds.size(), 2u);
+    EXPECT_EQ(rounds[0].points, 0) << "the previous run's curves are still shown";
+    EXPECT_GT(rounds[1].points, 0);
+    EXPECT_EQ(rounds[1].bottomMax, rounds[1].lastTime);
+    EXPECT_LT(rounds[1].bottomMax, 10.0);
+    EXPECT_EQ(Axis(Qt::Horizontal)->max(), 10.0);
+}
+
+// Texts for a run and the data limits the axes take from it.
+struct AxisCase {
+    const char* name;
+    const char* step;
+    const char* finalTime;
+    double timeLow, timeHigh;
+    double valueLow, valueHigh; // NaN: the store's limits
+    // Every label fits whole (not so for times of many decimals, which are elided).
+    bool labelsWhole = true;
+};
+
+class MirethalWindowAxes : public MirethalWindow, public testing::WithParamInterface<AxisCase> {};
+
+TEST_P(MirethalWindowAxes, TakeTheDataLimitsWithRoundTicks) {
+    // A run before, so that a scale kept from it would show.
+    Click();
+    const AxisCase& c = GetParam();
+    SetText("Edit1", c.step);
+    SetText("Edit2", c.finalTime);
+    Click();
+    ASSERT_TRUE(messages.empty());
+    double valueLow = c.valueLow;
+    double valueHigh = c.valueHigh;
+    if (std::isnan(valueLow)) {
+        TValueRange values;
+        for (int s = 0; s < 3; ++s) {
+            values.Include(Store().ValueRange(s).Low);
+            values.Include(Store().ValueRange(s).High);
+        }
+        valueLow = values.Low;
+        valueHigh = values.High;
+    }
+    struct {
+        QValueAxis* axis;
+        double low, high;
+    } const axes[] = {{Axis(Qt::Horizontal), c.timeLow, c.timeHigh},
+                      {Axis(Qt::Vertical), valueLow, valueHigh}};
+    for (const auto& a : axes) {
+        // The chart is small: at most six tick intervals leave the labels room.
+        const TAxisScale scale = ComputeAxisScale(a.low, a.high, 6);
+        EXPECT_EQ(a.axis->min(), scale.Min) << a.axis->objectName().toStdString();
+        EXPECT_EQ(a.axis->max(), scale.Max) << a.axis->objectName().toStdString();
+        EXPECT_EQ(a.axis->tickType(), QValueAxis::TicksDynamic);
+        EXPECT_EQ(a.axis->tickInterval(), scale.Interval);
+        EXPECT_EQ(a.axis->tickAnchor(), scale.Anchor);
+        EXPECT_EQ(a.axis->labelFormat().toStdString(), AxisLabelFormat(scale));
+    }
+    if (!c.labelsWhole)
+        return;
+    // Every label is drawn whole, none elided for want of room.
+    QApplication::processEvents();
+    Find<QChartView>("Chart1")->grab();
+    int labels = 0;
+    for (QGraphicsItem* item : Chart()->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+            text != nullptr && text->isVisible() && text->parentItem() != nullptr) {
+            const QString label = text->toPlainText();
+            EXPECT_FALSE(label.contains(QStringLiteral("...")) || label.contains(QChar(0x2026)))
+                << label.toStdString();
+            ++labels;
+        }
+    EXPECT_GT(labels, 8);
+}
+
+const double Nan = std::nan("");
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, MirethalWindowAxes,
+    testing::Values(AxisCase{"Defaults", "1e-4", "40e-3", 0.0, 0.04, Nan, Nan},
+                    // One point, (0, 0): both axes padded around it.
+                    AxisCase{"OnePointAtZero", "40e-3", "40e-3", -1.0, 1.0, -1.0, 1.0},
+                    // One point, (1e-13, 0), at a time too close to draw a span around it.
+                    AxisCase{"OnePointAtATinyTime", "1e-4", "1e-13", 0.9e-13, 1.1e-13, -1.0, 1.0,
+                             false},
+                    // No point: the opening scale, not the previous run's.
+                    AxisCase{"NoPoint", "1e-4", "0", 0.0, 1.0, 0.0, 1.0}),
+    [](const testing::TestParamInfo<AxisCase>& info) { return info.param.name; });
 
 } // namespace
 
