@@ -29,6 +29,16 @@ double NegativeZeroTick(const TAxisScale& scale) {
     return 0.0;
 }
 
+// True when the maximum lies on a tick (a whole number of intervals from the anchor) but the
+// chart's running sum of ticks overshoots it by rounding, so that its tick and label are lost.
+bool TopTickLost(const TAxisScale& scale) {
+    const double intervalsToMax = (scale.Max - scale.Anchor) / scale.Interval;
+    if (!(intervalsToMax >= 0.5) || std::fabs(intervalsToMax - std::round(intervalsToMax)) > 1e-6)
+        return false;
+    const std::vector<double> ticks = AxisTickValues(scale);
+    return ticks.empty() || ticks.back() < scale.Max - 0.5 * scale.Interval;
+}
+
 } // namespace
 
 TAxisScale ComputeAxisScale(double min, double max, int maxIntervals) {
@@ -69,14 +79,22 @@ TAxisScale ComputeAxisScale(double min, double max, int maxIntervals) {
     // counts as that multiple); rounding may put the product just below the minimum, where the
     // chart would skip it: the minimum itself is then the tick.
     scale.Anchor = std::max(std::ceil(min / interval - 1e-9) * interval, min);
-    for (int attempt = 0; attempt < 16; ++attempt) {
+    // Either fault of the running sum is mended by a few units in the last place, which the
+    // labels, rounded to Decimals, do not show: a tick meant to be zero is brought back to it
+    // by moving the anchor, a lost top tick by shortening the interval.
+    for (int attempt = 0; attempt < 64; ++attempt) {
         const double negativeZero = NegativeZeroTick(scale);
-        if (negativeZero == 0.0)
+        if (negativeZero != 0.0) {
+            const double moved = scale.Anchor - negativeZero;
+            scale.Anchor =
+                moved != scale.Anchor
+                    ? moved
+                    : std::nextafter(scale.Anchor, std::numeric_limits<double>::infinity());
+        } else if (TopTickLost(scale)) {
+            scale.Interval = std::nextafter(scale.Interval, 0.0);
+        } else {
             break;
-        const double moved = scale.Anchor - negativeZero;
-        scale.Anchor = moved != scale.Anchor
-                           ? moved
-                           : std::nextafter(scale.Anchor, std::numeric_limits<double>::infinity());
+        }
     }
     return scale;
 }

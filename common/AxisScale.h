@@ -24,6 +24,8 @@ struct TAxisScale {
 // - Anchor is the first tick in the range: a multiple of Interval, moved up by a few units in
 //   the last place where needed so that the chart's running sum of ticks never yields a tiny
 //   negative value where zero belongs (which would read "-0.0");
+// - where the maximum lies on a tick, Interval is shortened by a few units in the last place
+//   if need be, so that the running sum still reaches that tick and its label is drawn;
 // - Decimals is the number of digits the interval needs (0 for intervals of 1 and above).
 // Drawn limits: a range of no width is drawn from min to min + max(1, |min|); a range narrower
 // than the chart can draw (below 1e-9, or below 1e-9 of the larger limit) is drawn from min

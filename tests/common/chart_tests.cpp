@@ -142,8 +142,13 @@ TEST(AxisFitting, DrawsRoundTicksWithoutNegativeZero) {
     TChartFixture chart(1);
     chart.Left->setLabelsVisible(false);
     chart.Series[0]->append(0, 0);
-    for (const auto& [min, max] : std::vector<std::pair<double, double>>{
-             {-0.3, 0.5}, {-0.7, 0.3}, {0.0, 0.04}, {-2.1, 0.7}, {0.0, 1e-13}, {0.0, 0.0}}) {
+    for (const auto& [min, max] : std::vector<std::pair<double, double>>{{-0.3, 0.5},
+                                                                         {-0.7, 0.3},
+                                                                         {0.0, 0.04},
+                                                                         {0.0, 0.02},
+                                                                         {-2.1, 0.7},
+                                                                         {0.0, 1e-13},
+                                                                         {0.0, 0.0}}) {
         SCOPED_TRACE(std::to_string(min) + " .. " + std::to_string(max));
         const TAxisScale scale = FitValueAxis(*chart.Bottom, min, max);
         EXPECT_EQ(chart.Bottom->min(), scale.Min);
@@ -155,6 +160,9 @@ TEST(AxisFitting, DrawsRoundTicksWithoutNegativeZero) {
         std::sort(drawn.begin(), drawn.end());
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(drawn, expected);
+        // A maximum on a tick is labelled.
+        if (max == 0.02)
+            EXPECT_TRUE(drawn.contains(QStringLiteral("0.020"))) << drawn.join(' ').toStdString();
         for (const QString& label : drawn)
             EXPECT_FALSE(NegativeZero(label)) << label.toStdString();
     }

@@ -388,6 +388,24 @@ TEST(AxisScale, PlacesRoundAnchoredTicksWithCleanLabels) {
     }
 }
 
+// A limit on a multiple of the interval keeps its tick and label, although the chart reaches
+// the top one by a running sum of the interval, which can overshoot it by rounding (0.002 added
+// ten times exceeds 0.02).
+TEST(AxisScale, LimitsOnATickKeepTheirLabels) {
+    const std::vector<std::pair<double, double>> ranges{{0.0, 0.02},   {0.0, 0.04}, {0.0, 0.06},
+                                                        {-0.7, 0.3},   {0.0, 0.3},  {0.0, 0.7},
+                                                        {-60.0, 60.0}, {0.0, 30.0}, {-0.04, 0.08}};
+    for (const auto& [min, max] : ranges) {
+        SCOPED_TRACE(std::to_string(min) + " .. " + std::to_string(max));
+        const TAxisScale scale = ComputeAxisScale(min, max);
+        const std::vector<double> ticks = AxisTickValues(scale);
+        ASSERT_FALSE(ticks.empty());
+        EXPECT_EQ(Label(scale, ticks.front()), Label(scale, min));
+        EXPECT_EQ(Label(scale, ticks.back()), Label(scale, max));
+        EXPECT_LE(ticks.back(), max);
+    }
+}
+
 TEST(AxisScale, SmallerIntervalBoundGivesCoarserTicks) {
     struct TCase {
         double Min, Max;
