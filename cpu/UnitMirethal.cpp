@@ -6,14 +6,13 @@
 #include "ErrorBox.h"
 #include "FormFont.h"
 #include "RunEventPump.h"
+#include "RunInputLock.h"
 
-#include <QApplication>
 #include <QBrush>
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
 #include <QColor>
-#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -260,16 +259,18 @@ void TForm1::Button1Click() {
     running_ = true;
     closePending_ = false;
     pump_ = std::make_unique<TRunEventPump>(feed_.get());
-    LockRunInputs(true);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
     std::exception_ptr failure;
-    try {
-        RunMirethal(*this, runState_);
-    } catch (...) {
-        failure = std::current_exception();
+    {
+        // What the run has read stays as it is; the method buttons stay live (the run reads
+        // them in every pass).
+        const TRunInputLock inputs({Edit1, Edit2, Edit3, Edit4, Edit5, Edit6},
+                                   {RadioButton4, RadioButton5});
+        try {
+            RunMirethal(*this, runState_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
-    QApplication::restoreOverrideCursor();
-    LockRunInputs(false);
     pump_.reset();
     running_ = false;
     if (closePending_) {
@@ -294,38 +295,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
-}
-
-void TForm1::LockRunInputs(bool locked) {
-    QLineEdit* const edits[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6};
-    for (std::size_t i = 0; i < std::size(edits); ++i) {
-        if (locked) {
-            editsWereReadOnly_[i] = edits[i]->isReadOnly();
-            edits[i]->setReadOnly(true);
-        } else {
-            edits[i]->setReadOnly(editsWereReadOnly_[i]);
-        }
-    }
-    for (QRadioButton* button : {RadioButton4, RadioButton5}) {
-        if (locked)
-            button->installEventFilter(this);
-        else
-            button->removeEventFilter(this);
-    }
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    // Installed on the wave buttons during a run only: the run has read the wave already.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        return true;
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
 }
 
 std::string TForm1::EditText(TMirethalEdit edit) const {

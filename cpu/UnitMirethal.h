@@ -8,14 +8,12 @@
 
 #include <QWidget>
 
-#include <array>
 #include <cstddef>
 #include <memory>
 
 class QChart;
 class QChartView;
 class QCloseEvent;
-class QEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -61,10 +59,6 @@ class TForm1 : public QWidget, private IMirethalRunView {
     void SetTabOrder();
     // Fits the axes to the stored points (the axes do not follow the series by themselves).
     void FitAxes();
-    // Makes the edits read-only and the wave buttons deaf to input during a run, or restores
-    // them.
-    void LockRunInputs(bool locked);
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // IMirethalRunView
     std::string EditText(TMirethalEdit edit) const override;
@@ -126,5 +120,4 @@ class TForm1 : public QWidget, private IMirethalRunView {
     // Set by a close request during a run: the run stops and the window closes afterwards.
     bool closePending_ = false;
     // Read-only state of the edits before the run, restored after it.
-    std::array<bool, 6> editsWereReadOnly_{};
 };

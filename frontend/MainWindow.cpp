@@ -9,15 +9,14 @@
 #include "FormFont.h"
 #include "Rounding.h"
 #include "RunEventPump.h"
+#include "RunInputLock.h"
 #include "StrToFloat.h"
 
-#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
 #include <QColor>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
@@ -407,9 +406,6 @@ void TMainWindow::BuildControls() {
                                             Edit6,        Button2,      Chart1};
     for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
-
-    RadioButton4->installEventFilter(this);
-    RadioButton5->installEventFilter(this);
 }
 
 void TMainWindow::ConnectHandlers() {
@@ -506,22 +502,6 @@ void TMainWindow::closeEvent(QCloseEvent* e) {
     FClosePending = true;
 }
 
-bool TMainWindow::eventFilter(QObject* watched, QEvent* e) {
-    if (FRunning && (watched == RadioButton4 || watched == RadioButton5)) {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return true;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, e);
-}
-
 TIntegrationMethod TMainWindow::CheckedMethod() const {
     if (RadioButton1->isChecked())
         return TIntegrationMethod::BE;
@@ -570,21 +550,20 @@ void TMainWindow::Button1Click() {
         ReportStoreFull();
 }
 
-// Marks a run in progress for its duration: the edits read-only, the wave buttons deaf, a busy
-// cursor. When the run ends, pending events are processed once more while Simulate is still
-// disabled (so no click made during the run reaches it afterwards), then everything is
-// restored.
+// Marks a run in progress for its duration: the edits read-only, the wave buttons deaf (the
+// method buttons stay live: the run reads them in every pass), a busy cursor. When the run
+// ends, pending events are processed once more while Simulate is still disabled (so no click
+// made during the run reaches it afterwards), then everything is restored.
 class TMainWindow::TRunSession {
   public:
-    TRunSession(TMainWindow& window, TRunEventPump& pump) : FWindow(window), FPump(pump) {
+    TRunSession(TMainWindow& window, TRunEventPump& pump)
+        : FWindow(window), FPump(pump), FInputs({window.Edit1, window.Edit2, window.Edit3,
+                                                 window.Edit4, window.Edit5, window.Edit6},
+                                                {window.RadioButton4, window.RadioButton5}) {
         FWindow.FRunning = true;
-        FWindow.SetRunInputsLocked(true);
-        QApplication::setOverrideCursor(Qt::BusyCursor);
     }
     ~TRunSession() {
         FPump.Flush();
-        QApplication::restoreOverrideCursor();
-        FWindow.SetRunInputsLocked(false);
         FWindow.FRunning = false;
     }
     TRunSession(const TRunSession&) = delete;
@@ -593,6 +572,7 @@ class TMainWindow::TRunSession {
   private:
     TMainWindow& FWindow;
     TRunEventPump& FPump;
+    TRunInputLock FInputs;
 };
 
 void TMainWindow::RunAndPlot(const TRunInputs& inputs) {
@@ -617,13 +597,6 @@ void TMainWindow::RunAndPlot(const TRunInputs& inputs) {
         throw;
     }
     handOver();
-}
-
-// The edits keep their text and stay readable; the method buttons stay live (the run reads
-// them in every pass).
-void TMainWindow::SetRunInputsLocked(bool locked) {
-    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
-        edit->setReadOnly(locked);
 }
 
 void TMainWindow::ReportStoreFull() {

@@ -94,8 +94,6 @@ class TMainWindow : public QWidget {
     void showEvent(QShowEvent* e) override;
     // A close request during a run stops it; the window closes once the run has ended.
     void closeEvent(QCloseEvent* e) override;
-    // Keeps the wave buttons from taking input during a run.
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     class TRunSession;
@@ -108,7 +106,6 @@ class TMainWindow : public QWidget {
     TIntegrationMethod CheckedMethod() const;
     void RunAndPlot(const TRunInputs& inputs);
     void FitAxesToStore();
-    void SetRunInputsLocked(bool locked);
     void ReportStoreFull();
 
     TMainWindowConfig FConfig;
