@@ -11,8 +11,8 @@
 // within 1.3 x the run alone + 0.3 s; peak memory after it at most 100 MB; after it, a change
 // of the final time shows the repainted chart within 100 ms (Quenlor and Tavorin; Mirethal's
 // chart does not follow the final time's edit).
-#include "Capacitance.h"
 #include "CuBlasMtxVec.h"
+#include "DefaultRunInputs.h"
 #include "ErrorBox.h"
 #include "MainWindow.h"
 #include "MirethalBenchRuns.h"
@@ -59,13 +59,7 @@ class TNoOpObserver final : public TRunObserver {
 };
 
 void RunEngineAlone(const TCircuitFactory& makeCircuit, int plottedSeries, double finalTime) {
-    TRunInputs inputs;
-    inputs.Step = 1e-4;
-    inputs.Freq = 60;
-    inputs.RL = 40;
-    inputs.CL = MicrofaradsToFarads(100.0);
-    inputs.Vi = 60;
-    inputs.TFinal = finalTime;
+    const TRunInputs inputs = DefaultRunInputs(finalTime);
     bool stop = false;
     TNoOpObserver observer;
     RunSimulation(

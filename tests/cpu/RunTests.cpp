@@ -215,12 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
         TMirethalPinnedCase{"Trapecio, last Vo", false, true, false, 0.04, 7.772097968150474},
         TMirethalPinnedCase{"Euler, last Vo", true, false, false, 0.04, 7.784321370583049}));
 
+// What a whole run reads and reports, in order (its points are not recorded as events).
+const std::vector<std::string> WholeRunEvents{
+    "disable",    "read Edit2", "read Edit1",        "clear",        "read Edit3", "read Edit4",
+    "read Edit5", "read Edit6", "read RadioButton5", "passes ended", "enable"};
+
 TEST_F(MirethalRun, ReadsAndReportsInTheWindowsOrder) {
     ASSERT_EQ(RunAndCatch(view, state), "");
-    const std::vector<std::string> expected{
-        "disable",    "read Edit2", "read Edit1",        "clear",        "read Edit3", "read Edit4",
-        "read Edit5", "read Edit6", "read RadioButton5", "passes ended", "enable"};
-    EXPECT_EQ(view.events, expected);
+    EXPECT_EQ(view.events, WholeRunEvents);
 }
 
 struct TimeCase {
@@ -451,10 +453,7 @@ TEST_F(MirethalRun, StopBeforeTheFirstPassLeavesTheClearedChartEmpty) {
     ASSERT_EQ(RunAndCatch(view, state), "");
     for (const auto& s : view.series)
         EXPECT_TRUE(s.empty());
-    const std::vector<std::string> expected{
-        "disable",    "read Edit2", "read Edit1",        "clear",        "read Edit3", "read Edit4",
-        "read Edit5", "read Edit6", "read RadioButton5", "passes ended", "enable"};
-    EXPECT_EQ(view.events, expected);
+    EXPECT_EQ(view.events, WholeRunEvents);
 }
 
 struct PointLimitCase {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Capacitance.h"
+#include "DefaultRunInputs.h"
 #include "HostDevice.h"
 #include "Rectifier.h"
 #include "RectifierRegulator.h"
@@ -49,15 +49,7 @@ class TRecorder : public TRunObserver {
 };
 
 TRunInputs Defaults() {
-    TRunInputs in;
-    in.Step = 1e-4;
-    in.Freq = 60.0;
-    in.RL = 40.0;
-    in.CL = MicrofaradsToFarads(100.0);
-    in.Vi = 60.0;
-    in.FullWave = false;
-    in.TFinal = 40e-3;
-    return in;
+    return DefaultRunInputs();
 }
 
 struct TCircuitChoice {

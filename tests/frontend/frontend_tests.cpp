@@ -2,7 +2,7 @@
 // the chart, conversion and axis errors, the stop request, the final time and the centring;
 // Stop, close and the other controls during a run, and the end of a run that fills the store.
 #include "AxisScale.h"
-#include "Capacitance.h"
+#include "DefaultRunInputs.h"
 #include "ErrorBox.h"
 #include "MainWindow.h"
 #include "Rectifier.h"
@@ -369,14 +369,8 @@ TEST_P(WindowTest, PlotsWhatTheRunReportsForTheCheckedMethodAndWave) {
         Radio(c.WaveButton).click();
         Simulate();
 
-        TRunInputs inputs;
-        inputs.Step = 1e-4;
-        inputs.Freq = 60;
-        inputs.RL = 40;
-        inputs.CL = MicrofaradsToFarads(100.0);
-        inputs.Vi = 60;
+        TRunInputs inputs = DefaultRunInputs(20e-3);
         inputs.FullWave = c.FullWave;
-        inputs.TFinal = 20e-3;
         TRecordingObserver expected;
         bool stop = false;
         RunSimulation(
@@ -699,13 +693,7 @@ TEST_P(WindowTest, MethodChangedDuringARunAppliesFromTheNextStep) {
 
     // The pass under way when the events were handled had taken its step already; the method
     // is asked once per pass from the second on.
-    TRunInputs inputs;
-    inputs.Step = 1e-4;
-    inputs.Freq = 60;
-    inputs.RL = 40;
-    inputs.CL = MicrofaradsToFarads(100.0);
-    inputs.Vi = 60;
-    inputs.TFinal = 1e4;
+    const TRunInputs inputs = DefaultRunInputs(1e4);
     std::size_t calls = 0;
     const auto method = [&] {
         return ++calls < passesAtChange ? TIntegrationMethod::BE : TIntegrationMethod::TR;
