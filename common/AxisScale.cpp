@@ -35,8 +35,28 @@ bool TopTickLost(const TAxisScale& scale) {
     const double intervalsToMax = (scale.Max - scale.Anchor) / scale.Interval;
     if (!(intervalsToMax >= 0.5) || std::fabs(intervalsToMax - std::round(intervalsToMax)) > 1e-6)
         return false;
+    // A maximum clearly below the multiple (data ending at 59.9999994 with ticks of 20) has no
+    // tick there to lose; one below it by rounding alone (0.3 against -0.7 + 10 x 0.1) has.
+    const double multiple = scale.Anchor + std::round(intervalsToMax) * scale.Interval;
+    if (multiple - scale.Max > 1e-9 * scale.Interval)
+        return false;
     const std::vector<double> ticks = AxisTickValues(scale);
     return ticks.empty() || ticks.back() < scale.Max - 0.5 * scale.Interval;
+}
+
+// Moves the anchor by as little as it takes for no tick meant to be zero to come out as a tiny
+// negative number. False when a few units in the last place do not suffice.
+bool MendNegativeZero(TAxisScale& scale) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const double negativeZero = NegativeZeroTick(scale);
+        if (negativeZero == 0.0)
+            return true;
+        const double moved = scale.Anchor - negativeZero;
+        scale.Anchor = moved != scale.Anchor
+                           ? moved
+                           : std::nextafter(scale.Anchor, std::numeric_limits<double>::infinity());
+    }
+    return NegativeZeroTick(scale) == 0.0;
 }
 
 } // namespace
@@ -78,25 +98,21 @@ TAxisScale ComputeAxisScale(double min, double max, int maxIntervals) {
     // The first multiple of the interval in the range (a minimum within rounding of a multiple
     // counts as that multiple); rounding may put the product just below the minimum, where the
     // chart would skip it: the minimum itself is then the tick.
-    scale.Anchor = std::max(std::ceil(min / interval - 1e-9) * interval, min);
-    // Either fault of the running sum is mended by a few units in the last place, which the
+    // Adding 0.0 turns the -0 of a ceiling such as ceil(-0.5) into 0.
+    scale.Anchor = std::max(std::ceil(min / interval - 1e-9) * interval, min) + 0.0;
+    // Both faults of the running sum are mended by a few units in the last place, which the
     // labels, rounded to Decimals, do not show: a tick meant to be zero is brought back to it
-    // by moving the anchor, a lost top tick by shortening the interval.
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        const double negativeZero = NegativeZeroTick(scale);
-        if (negativeZero != 0.0) {
-            const double moved = scale.Anchor - negativeZero;
-            scale.Anchor =
-                moved != scale.Anchor
-                    ? moved
-                    : std::nextafter(scale.Anchor, std::numeric_limits<double>::infinity());
-        } else if (TopTickLost(scale)) {
-            scale.Interval = std::nextafter(scale.Interval, 0.0);
-        } else {
-            break;
-        }
+    // by moving the anchor, then a lost top tick by shortening the interval (the zero tick
+    // checked again).
+    if (!MendNegativeZero(scale))
+        return scale;
+    const TAxisScale withoutLostTop = scale;
+    for (int attempt = 0; attempt < 64 && TopTickLost(scale); ++attempt) {
+        scale.Interval = std::nextafter(scale.Interval, 0.0);
+        if (!MendNegativeZero(scale))
+            return withoutLostTop;
     }
-    return scale;
+    return TopTickLost(scale) ? withoutLostTop : scale;
 }
 
 std::vector<double> AxisTickValues(const TAxisScale& scale) {

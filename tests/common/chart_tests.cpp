@@ -142,13 +142,11 @@ TEST(AxisFitting, DrawsRoundTicksWithoutNegativeZero) {
     TChartFixture chart(1);
     chart.Left->setLabelsVisible(false);
     chart.Series[0]->append(0, 0);
-    for (const auto& [min, max] : std::vector<std::pair<double, double>>{{-0.3, 0.5},
-                                                                         {-0.7, 0.3},
-                                                                         {0.0, 0.04},
-                                                                         {0.0, 0.02},
-                                                                         {-2.1, 0.7},
-                                                                         {0.0, 1e-13},
-                                                                         {0.0, 0.0}}) {
+    // The last range is a run's data: both limits within a hair of a multiple of the interval.
+    const std::vector<std::pair<double, double>> ranges{
+        {-0.3, 0.5}, {-0.7, 0.3},  {0.0, 0.04}, {0.0, 0.02},
+        {-2.1, 0.7}, {0.0, 1e-13}, {0.0, 0.0},  {-60.000000000995684, 59.999999362107502}};
+    for (const auto& [min, max] : ranges) {
         SCOPED_TRACE(std::to_string(min) + " .. " + std::to_string(max));
         const TAxisScale scale = FitValueAxis(*chart.Bottom, min, max);
         EXPECT_EQ(chart.Bottom->min(), scale.Min);

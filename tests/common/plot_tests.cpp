@@ -360,10 +360,12 @@ std::string Label(const TAxisScale& scale, double value) {
 } // namespace
 
 TEST(AxisScale, PlacesRoundAnchoredTicksWithCleanLabels) {
+    // The last range is a run's data: both limits within a hair of a multiple of the interval.
     const std::vector<std::pair<double, double>> ranges{
-        {0.0, 0.04}, {-0.3, 0.5},   {-0.7, 0.3},       {-12.3456, 61.2}, {0.0, 30.0},
-        {0.0, 1e6},  {-1e-3, 2e-3}, {1000.0, 1000.01}, {-5.0, -1.0},     {0.0, 1e-9},
-        {-0.9, 0.9}, {-2.1, 0.7},   {0.0, 0.0401},     {-17.9, 9.1},     {-0.07, 0.13}};
+        {0.0, 0.04},   {-0.3, 0.5},  {-0.7, 0.3},   {-12.3456, 61.2},
+        {0.0, 30.0},   {0.0, 1e6},   {-1e-3, 2e-3}, {1000.0, 1000.01},
+        {-5.0, -1.0},  {0.0, 1e-9},  {-0.9, 0.9},   {-2.1, 0.7},
+        {0.0, 0.0401}, {-17.9, 9.1}, {-0.07, 0.13}, {-60.000000000995684, 59.999999362107502}};
     for (const auto& [min, max] : ranges) {
         SCOPED_TRACE(std::to_string(min) + " .. " + std::to_string(max));
         const TAxisScale scale = ComputeAxisScale(min, max);
