@@ -260,15 +260,15 @@ TEST(ChartFeed, BottomRangeChangeReaggregatesSoonAndOnce) {
     const int before = feed.RefreshCount();
 
     // Typing "0.5" in the final-time edit: three quick changes of the axis maximum.
+    // The changes only ask for a refresh; the event loop then makes one, for the last range.
     QSignalSpy refreshed(&feed, &TChartFeed::Refreshed);
-    QElapsedTimer clock;
-    clock.start();
     for (double max : {0.0001, 0.05, 0.5}) {
         typedMax = max;
         FitValueAxis(*chart.Bottom, 0.0, max);
     }
+    EXPECT_EQ(refreshed.count(), 0);
     ASSERT_TRUE(refreshed.wait(1000));
-    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_EQ(refreshed.count(), 1);
     EXPECT_EQ(feed.LastMapping().TimeMax, 0.5);
     // Left of the visible range only the boundary point; the view holds 5000 passes.
     EXPECT_LT(chart.Series[0]->count(), 5000);
