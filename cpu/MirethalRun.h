@@ -23,6 +23,8 @@ class IMirethalRunView {
 
     virtual std::string EditText(TMirethalEdit edit) const = 0;
     virtual bool RadioChecked(TMirethalRadio button) const = 0;
+    // False when the run starts, true when it ends however it ends, also from a destructor
+    // while an exception unwinds the stack: it must not hand events to the event loop.
     virtual void SetSolverEnabled(bool enabled) = 0;
     // All three series lose their points (Id, Vi, Vo).
     virtual void SeriesCleared() = 0;
@@ -30,7 +32,8 @@ class IMirethalRunView {
     // Called only when the position differs from the one the run set last.
     virtual void ProgressChanged(long long position) = 0;
     // The passes are over, normally or by an exception; called on every path that cleared the
-    // series, before the button is enabled again.
+    // series, before the button is enabled again, in the normal flow (not while an exception
+    // unwinds the stack), so it may hand pending events to the event loop.
     virtual void PassesEnded() = 0;
 
     // Asked before every pass; true ends the run there, as a normal end: the points so far

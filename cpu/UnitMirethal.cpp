@@ -5,6 +5,7 @@
 #include "ChartFeed.h"
 #include "ErrorBox.h"
 #include "FormFont.h"
+#include "ProgressDisplay.h"
 #include "RunEventPump.h"
 #include "RunInputLock.h"
 
@@ -334,11 +335,9 @@ bool TForm1::RadioChecked(TMirethalRadio button) const {
     return false;
 }
 
+// Processes no events: the run re-enables the button however it ends, also from a destructor
+// while an exception unwinds the stack.
 void TForm1::SetSolverEnabled(bool enabled) {
-    // Events still pending from the run are handled while the button is disabled, so that no
-    // click made during the run reaches it afterwards.
-    if (enabled && pump_ && !closePending_)
-        pump_->Flush();
     Button1->setEnabled(enabled);
 }
 
@@ -359,13 +358,18 @@ void TForm1::PointAppended(TMirethalSeries series, double t, double value) {
 }
 
 void TForm1::ProgressChanged(long long position) {
-    ProgressBar1->setValue(static_cast<int>(position));
+    ShowProgress(*ProgressBar1, position);
 }
 
+// Called in the run's normal flow after its passes, however they ended, while the button is
+// still disabled. The chart shows the run's points, unless the window is closing; then the
+// events still pending from the run are handled, so that no click made during the run reaches
+// the button afterwards, and a close request among them is seen before a message is shown.
 void TForm1::PassesEnded() {
-    // A window that is closing shows nothing more.
     if (!closePending_)
         feed_->Refresh();
+    if (pump_)
+        pump_->Flush();
 }
 
 bool TForm1::StopRequested() const {

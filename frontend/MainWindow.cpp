@@ -7,6 +7,7 @@
 #include "ChartFeed.h"
 #include "ErrorBox.h"
 #include "FormFont.h"
+#include "ProgressDisplay.h"
 #include "Rounding.h"
 #include "RunEventPump.h"
 #include "RunInputLock.h"
@@ -46,6 +47,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -82,15 +84,9 @@ class TChartPlotter final : public TRunObserver {
         }
     }
 
-    // The bar repaints at once on every setValue, even an unchanged one: set it only on a
-    // change. The last pass may report 100 or more, which the bar would ignore; it shows 100.
     // Called once per pass: the pump's turn.
     void ProgressChanged(long long percent) override {
-        if (percent >= FBar.minimum()) { // below the range the bar keeps its position
-            const int value = percent > 100 ? 100 : static_cast<int>(percent);
-            if (value != FBar.value())
-                FBar.setValue(value);
-        }
+        ShowProgress(FBar, percent);
         FPump.Pass();
     }
 
@@ -242,8 +238,12 @@ TMainWindow::TMainWindow(TMainWindowConfig config, QWidget* parent)
     setPalette(background);
     setAutoFillBackground(true);
 
-    BuildChart();
+    // The chart is created after the controls so that it ends the focus chain, which starts at
+    // Simulate: the window opens with the focus there (Space runs the simulation).
     BuildControls();
+    BuildChart();
+    SetTabOrder();
+    Button1->setFocus();
     ConnectHandlers();
     FormCreate();
 }
@@ -397,9 +397,11 @@ void TMainWindow::BuildControls() {
     Button2 = new QPushButton(QStringLiteral("Stop"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(1064, 520, 83, 41);
+}
 
-    // Tab order: Simulate, step, final time, the parameter edits, the methods, the wave
-    // choice, the amplitude, Stop, the chart.
+// Tab order: Simulate, step, final time, the parameter edits, the methods, the wave choice,
+// the amplitude, Stop, the chart.
+void TMainWindow::SetTabOrder() {
     const std::array<QWidget*, 15> tabOrder{Button1,      Edit1,        Edit2,        Edit3,
                                             Edit4,        Edit5,        RadioButton1, RadioButton2,
                                             RadioButton3, RadioButton6, RadioButton4, RadioButton5,
@@ -517,28 +519,34 @@ void TMainWindow::Button1Click() {
         return; // a click delivered while a run is in progress
     FClosePending = false;
     FStoreFull = false;
-    RunGuarded(this, [this] {
-        FStop = false;
+    // A failure is shown once the run's last round of events has been handled: a close request
+    // may still come in there, and a window that is closing says nothing about its run.
+    std::exception_ptr failure;
+    {
         const TSimulateButtonLock lock(*Button1);
+        try {
+            FStop = false;
+            // The run uses the final time that Edit2 shows: a text there that is no number is
+            // reported like the other edits' and nothing runs.
+            const double finalTime = EditValue(*Edit2);
+            TRunInputs inputs;
+            inputs.Step = EditValue(*Edit1);
+            inputs.Freq = EditValue(*Edit3);
+            inputs.RL = EditValue(*Edit4);
+            inputs.CL = MicrofaradsToFarads(EditValue(*Edit5));
+            inputs.Vi = EditValue(*Edit6);
+            inputs.FullWave = RadioButton5->isChecked();
+            FTFinal = finalTime;
+            inputs.TFinal = FTFinal;
+            // A final time the axis refuses is still a valid one: said, then run.
+            if (BottomAxisRefusesFinalTime())
+                ShowErrorBox(this, QString::fromLatin1(AxisMaximumError));
 
-        // The run uses the final time that Edit2 shows: a text there that is no number is
-        // reported like the other edits' and nothing runs.
-        const double finalTime = EditValue(*Edit2);
-        TRunInputs inputs;
-        inputs.Step = EditValue(*Edit1);
-        inputs.Freq = EditValue(*Edit3);
-        inputs.RL = EditValue(*Edit4);
-        inputs.CL = MicrofaradsToFarads(EditValue(*Edit5));
-        inputs.Vi = EditValue(*Edit6);
-        inputs.FullWave = RadioButton5->isChecked();
-        FTFinal = finalTime;
-        inputs.TFinal = FTFinal;
-        // A final time the axis refuses is still a valid one: said, then run.
-        if (BottomAxisRefusesFinalTime())
-            ShowErrorBox(this, QString::fromLatin1(AxisMaximumError));
-
-        RunAndPlot(inputs);
-    });
+            RunAndPlot(inputs);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     // A close request made during the run: no message about the run, the window goes once
     // this handler has returned.
     if (FClosePending) {
@@ -546,57 +554,59 @@ void TMainWindow::Button1Click() {
             this, [this] { close(); }, Qt::QueuedConnection);
         return;
     }
+    if (failure)
+        RunGuarded(this, [&failure] { std::rethrow_exception(failure); });
     if (FStoreFull)
         ReportStoreFull();
 }
 
 // Marks a run in progress for its duration: the edits read-only, the wave buttons deaf (the
-// method buttons stay live: the run reads them in every pass), a busy cursor. When the run
-// ends, pending events are processed once more while Simulate is still disabled (so no click
-// made during the run reaches it afterwards), then everything is restored.
+// method buttons stay live: the run reads them in every pass), a busy cursor; everything is
+// restored when it ends.
 class TMainWindow::TRunSession {
   public:
-    TRunSession(TMainWindow& window, TRunEventPump& pump)
-        : FWindow(window), FPump(pump), FInputs({window.Edit1, window.Edit2, window.Edit3,
-                                                 window.Edit4, window.Edit5, window.Edit6},
-                                                {window.RadioButton4, window.RadioButton5}) {
+    explicit TRunSession(TMainWindow& window)
+        : FWindow(window), FInputs({window.Edit1, window.Edit2, window.Edit3, window.Edit4,
+                                    window.Edit5, window.Edit6},
+                                   {window.RadioButton4, window.RadioButton5}) {
         FWindow.FRunning = true;
     }
-    ~TRunSession() {
-        FPump.Flush();
-        FWindow.FRunning = false;
-    }
+    ~TRunSession() { FWindow.FRunning = false; }
     TRunSession(const TRunSession&) = delete;
     TRunSession& operator=(const TRunSession&) = delete;
 
   private:
     TMainWindow& FWindow;
-    TRunEventPump& FPump;
     TRunInputLock FInputs;
 };
 
 void TMainWindow::RunAndPlot(const TRunInputs& inputs) {
     TRunEventPump pump(FFeed.get());
-    const TRunSession session(*this, pump);
     TChartPlotter plotter(*FStore, *FFeed, pump, FStop, FStoreFull, *ProgressBar1);
-    // Once the run has cleared the series, the chart shows what it got, also when the run
-    // fails part-way; before that the chart keeps the previous run. A window about to close
-    // shows nothing more.
-    const auto handOver = [this, &plotter] {
+    std::exception_ptr failure;
+    {
+        const TRunSession session(*this);
+        try {
+            RunSimulation(
+                inputs, FConfig.MakeCircuit, FConfig.PlottedSeries,
+                [this] { return CheckedMethod(); }, FStop, plotter);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Once the run has cleared the series, the chart shows what it got, also when the run
+        // failed part-way; before that the chart keeps the previous run. A window about to
+        // close shows nothing more.
         if (plotter.Cleared() && !FClosePending)
             FFeed->Refresh();
-    };
-    try {
-        RunSimulation(
-            inputs, FConfig.MakeCircuit, FConfig.PlottedSeries, [this] { return CheckedMethod(); },
-            FStop, plotter);
-    } catch (...) {
-        if (FClosePending)
-            return; // the window is closing: the failure of a run given up is not shown
-        handOver();
-        throw;
+        // The events still pending from the run are handled once more while the run is still
+        // marked and Simulate still disabled, so no click made during the run reaches it
+        // afterwards. This happens here, after the run however it ended, and not in a
+        // destructor: one may run while an exception unwinds the stack, where an exception from
+        // an event handler would end the program.
+        pump.Flush();
     }
-    handOver();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TMainWindow::ReportStoreFull() {

@@ -100,6 +100,7 @@ class TMainWindow : public QWidget {
 
     void BuildControls();
     void BuildChart();
+    void SetTabOrder();
     void ConnectHandlers();
     void FormActivateOnce();
     bool BottomAxisRefusesFinalTime() const;

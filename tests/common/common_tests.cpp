@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <iomanip>
 #include <limits>
@@ -117,6 +118,21 @@ INSTANTIATE_TEST_SUITE_P(Values, RoundHalvesToEven,
                                          RoundCase{-2.5, -2}, RoundCase{222.5, 222},
                                          RoundCase{251.0, 251}, RoundCase{99.4999, 99},
                                          RoundCase{100.6, 101}),
+                         [](const testing::TestParamInfo<RoundCase>& info) {
+                             return "Case" + std::to_string(info.index);
+                         });
+
+// Beyond the range of long long the result saturates (a percentage of 1e296 must not come out
+// as a negative number); NaN gives the lowest value. The largest doubles inside the range
+// convert exactly.
+INSTANTIATE_TEST_SUITE_P(OutOfRange, RoundHalvesToEven,
+                         testing::Values(RoundCase{1e296, LLONG_MAX}, RoundCase{-1e296, LLONG_MIN},
+                                         RoundCase{9223372036854775808.0, LLONG_MAX},
+                                         RoundCase{9223372036854774784.0, 9223372036854774784LL},
+                                         RoundCase{-9223372036854775808.0, LLONG_MIN},
+                                         RoundCase{HUGE_VAL, LLONG_MAX},
+                                         RoundCase{-HUGE_VAL, LLONG_MIN},
+                                         RoundCase{std::nan(""), LLONG_MIN}),
                          [](const testing::TestParamInfo<RoundCase>& info) {
                              return "Case" + std::to_string(info.index);
                          });

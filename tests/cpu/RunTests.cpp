@@ -13,6 +13,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <map>
 #include <ostream>
@@ -49,6 +50,8 @@ class TRecordingView : public IMirethalRunView {
     bool enabled = true;
     int clears = 0;
     int passesEnded = 0;
+    // The window handles pending events when the passes end: never while the stack unwinds.
+    bool passesEndedWhileUnwinding = false;
 
     std::string EditText(TMirethalEdit edit) const override {
         Log("read Edit" + std::to_string(static_cast<int>(edit) + 1));
@@ -92,6 +95,7 @@ class TRecordingView : public IMirethalRunView {
     }
     void PassesEnded() override {
         ++passesEnded;
+        passesEndedWhileUnwinding = passesEndedWhileUnwinding || std::uncaught_exceptions() > 0;
         Log("passes ended");
     }
     bool StopRequested() const override {
@@ -352,6 +356,10 @@ TEST_P(MirethalRunFullWaveFailure, EndsWithEDasslAfter94PointsWhichStay) {
     EXPECT_EQ(view.progress.back(), 23);
     EXPECT_TRUE(view.enabled);
     EXPECT_EQ(view.passesEnded, 1);
+    EXPECT_FALSE(view.passesEndedWhileUnwinding);
+    ASSERT_GE(view.events.size(), 2u);
+    EXPECT_EQ(view.events[view.events.size() - 2], "passes ended");
+    EXPECT_EQ(view.events.back(), "enable");
 }
 
 INSTANTIATE_TEST_SUITE_P(EulerAndTrapezoid, MirethalRunFullWaveFailure, testing::Bool());

@@ -512,6 +512,34 @@ TEST_F(MirethalWindow, CloseDuringARunStopsItAndClosesTheWindowAfterwards) {
     EXPECT_FALSE(form->isVisible());
 }
 
+// Euler on the full wave fails at its 95th point. After the failure the window hands the
+// pending events to the loop once more, before the button is enabled; a close request handled
+// there means the window is closing: no message, and it closes once the handler has returned.
+TEST_F(MirethalWindow, CloseRequestedAfterARunFailedClosesWithoutAMessage) {
+    Find<QRadioButton>("RadioButton1")->click();
+    Find<QRadioButton>("RadioButton5")->click();
+    bool closeRequested = false;
+    bool closeAccepted = true;
+    bool buttonEnabledAtClose = true;
+    // Rounds during the run come every 16 passes: only the one after the failure sees 94.
+    const auto closer = EveryRound([&] {
+        if (Store().PassCount() == 94 && !closeRequested && form->isVisible()) {
+            closeRequested = true;
+            buttonEnabledAtClose = Find<QPushButton>("Button1")->isEnabled();
+            closeAccepted = form->close();
+        }
+    });
+    form->Button1Click();
+    ASSERT_TRUE(closeRequested);
+    EXPECT_FALSE(closeAccepted);
+    EXPECT_FALSE(buttonEnabledAtClose);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(form->isVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(MirethalWindow, SolverTakesNoClickDuringARun) {
     auto* button = Find<QPushButton>("Button1");
     int clicks = 0;

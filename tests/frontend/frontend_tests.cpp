@@ -273,20 +273,35 @@ TEST_P(WindowTest, MethodAndWaveButtonsExcludeEachOtherOnlyWithinTheirPanel) {
     EXPECT_TRUE(Radio("RadioButton5").isChecked());
 }
 
+// The focus chain, walked from the window itself, reaches the controls that take the focus by
+// Tab in the form's order, Simulate first and the chart last.
 TEST_P(WindowTest, TabOrderFollowsTheForm) {
-    const std::vector<QString> expected{
+    const std::vector<std::string> expected{
         "Button1",      "Edit1",        "Edit2",        "Edit3",        "Edit4",
         "Edit5",        "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton6",
         "RadioButton4", "RadioButton5", "Edit6",        "Button2",      "Chart1"};
-    std::vector<QString> order;
-    QWidget* start = &Button("Button1");
-    QWidget* w = start;
-    do {
+    std::vector<std::string> order;
+    QWidget* w = Window->nextInFocusChain();
+    while (w != Window.get() && order.size() <= expected.size()) {
         if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
-            order.push_back(w->objectName());
+            order.push_back(w->objectName().toStdString());
         w = w->nextInFocusChain();
-    } while (w != start && order.size() <= expected.size());
+    }
     EXPECT_EQ(order, expected);
+}
+
+// The window opens with the focus on Simulate, so Space runs the simulation at once.
+TEST_P(WindowTest, OpensWithTheFocusOnSimulateWhereSpaceRunsIt) {
+    Edit("Edit2").setText("2e-3");
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), &Button("Button1"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QApplication::processEvents();
+    ASSERT_GE(Points(1).size(), 3);
+    EXPECT_GE(Points(1).back().x(), 2e-3);
+    EXPECT_TRUE(Errors.Texts.empty());
 }
 
 TEST_P(WindowTest, ChartIsTitledAndListsSixSeriesInTheLegend) {
@@ -417,6 +432,18 @@ TEST_P(WindowTest, FinalTimeAtOrBelowTheStepGivesAFewPoints) {
         }
         EXPECT_EQ(Bar().value(), 100);
     }
+    EXPECT_TRUE(Errors.Texts.empty());
+}
+
+// The solver's first step is at least 1e-6 s, so a final time of 1e-300 is passed by a factor
+// of 1e294: the bar shows that run as finished.
+TEST_P(WindowTest, RunFarBeyondItsFinalTimeFillsTheBar) {
+    Edit("Edit1").setText("1e-310");
+    Edit("Edit2").setText("1e-300");
+    Simulate();
+    ASSERT_GE(Points(1).size(), 3);
+    EXPECT_GE(Points(1).back().x() / 1e-300, 1e290);
+    EXPECT_EQ(Bar().value(), 100);
     EXPECT_TRUE(Errors.Texts.empty());
 }
 
@@ -874,21 +901,27 @@ TEST(MainWindow, WindowIsPlacedInTheMiddleOfThePrimaryScreen) {
 
 // A rectifier whose residual fails at a given evaluation (never when it is 0), to drive a
 // run that fails part-way.
+// failed (if given) is set when it fails.
 class TFailingRectifier final : public TRec {
   public:
     TFailingRectifier(long failingEvaluation, bool fullWave, double rl, double cl, double vi,
-                      double freq)
-        : TRec(fullWave, rl, cl, vi, freq), FFailingEvaluation(failingEvaluation) {}
+                      double freq, bool* failed = nullptr)
+        : TRec(fullWave, rl, cl, vi, freq), FFailingEvaluation(failingEvaluation), FFailed(failed) {
+    }
 
     void Residual(const TVec& X, const TVec& XP, double T, TVec& F) override {
-        if (++FEvaluations == FFailingEvaluation)
+        if (++FEvaluations == FFailingEvaluation) {
+            if (FFailed != nullptr)
+                *FFailed = true;
             throw std::runtime_error("residual failed");
+        }
         TRec::Residual(X, XP, T, F);
     }
 
   private:
     long FFailingEvaluation;
     long FEvaluations = 0;
+    bool* FFailed;
 };
 
 TEST(MainWindow, RunFailingAfterTheStartShowsWhatItPlottedUpToTheFailure) {
@@ -918,6 +951,45 @@ TEST(MainWindow, RunFailingAfterTheStartShowsWhatItPlottedUpToTheFailure) {
     ASSERT_LT(partial.size(), fullRun.size());
     EXPECT_TRUE(SameBits(partial, fullRun.first(partial.size())));
     EXPECT_TRUE(SameBits(series1.points(), partial)); // the chart shows them
+}
+
+// After a failing run's last pass the window hands the pending events to the loop once more; a
+// close request handled there means the window is closing: it says nothing about the failure
+// and closes once the click handler has returned.
+TEST(MainWindow, CloseRequestedAfterARunFailedClosesWithoutAMessage) {
+    TErrorMessages errors;
+    bool failed = false;
+    TMainWindowConfig config = UnitTavorin::Form1Config();
+    config.MakeCircuit = [&failed](bool fw, double rl, double cl, double vi, double f) {
+        return std::unique_ptr<TDaeProblem>(
+            std::make_unique<TFailingRectifier>(300, fw, rl, cl, vi, f, &failed));
+    };
+    TMainWindow window(config);
+    window.show();
+    QApplication::processEvents();
+
+    // Every round of event processing; the only one after the failure is the run's last.
+    bool closeAccepted = true;
+    bool closeRequested = false;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (failed && window.Running() && !closeRequested) {
+            closeRequested = true;
+            closeAccepted = window.close();
+        }
+    });
+    closer.start();
+    window.Button1Click();
+    ASSERT_TRUE(failed);
+    ASSERT_TRUE(closeRequested);
+    EXPECT_FALSE(closeAccepted);
+    EXPECT_FALSE(window.Running());
+    EXPECT_TRUE(errors.Texts.empty());
+    EXPECT_TRUE(window.isVisible());
+    QApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(errors.Texts.empty());
 }
 
 TEST(MainWindow, CircuitThatCannotBeBuiltLeavesTheChartAsItWas) {
