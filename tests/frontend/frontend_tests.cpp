@@ -60,6 +60,7 @@ struct TProgram {
     QRect MethodGroup; // inside the panel
     std::array<int, 4> MethodButtonTops;
     QPoint CreditPosition;
+    std::function<TMainWindowConfig()> Config; // what MakeWindow's window is built from
 };
 
 const TProgram Quenlor{"Quenlor",
@@ -71,7 +72,8 @@ const TProgram Quenlor{"Quenlor",
                        QRect(712, 456, 169, 121),
                        QRect(0, 0, 169, 113),
                        {16, 40, 64, 88},
-                       QPoint(448, 544)};
+                       QPoint(448, 544),
+                       UnitQuenlor::Form1Config};
 
 const TProgram Tavorin{"Tavorin",
                        [] { return std::make_unique<UnitTavorin::TForm1>(); },
@@ -82,7 +84,8 @@ const TProgram Tavorin{"Tavorin",
                        QRect(712, 456, 169, 105),
                        QRect(0, 8, 169, 89),
                        {24, 40, 56, 72},
-                       QPoint(456, 552)};
+                       QPoint(456, 552),
+                       UnitTavorin::Form1Config};
 
 std::string ProgramName(const testing::TestParamInfo<TProgram>& info) {
     return info.param.Name;
@@ -632,6 +635,18 @@ TEST_P(WindowTest, StopBetweenRunsIsClearedByTheNextRun) {
 // During a long run the window handles its events: Simulate, the edits and the wave buttons
 // take nothing, the method buttons stay live, and Stop ends the run, which shows what it got.
 TEST_P(WindowTest, StopDuringARunEndsItAndShowsWhatItPlotted) {
+    // The program's window, counting the runs that get as far as building their circuit.
+    int runsStarted = 0;
+    TMainWindowConfig config = GetParam().Config();
+    config.MakeCircuit = [&runsStarted, make = config.MakeCircuit](bool fw, double rl, double cl,
+                                                                   double vi, double f) {
+        ++runsStarted;
+        return make(fw, rl, cl, vi, f);
+    };
+    Window = std::make_unique<TMainWindow>(config);
+    Window->show();
+    QApplication::processEvents();
+
     Edit("Edit2").setText("1e4");
     bool checked = false;
     During(200, [&] {
@@ -656,6 +671,7 @@ TEST_P(WindowTest, StopDuringARunEndsItAndShowsWhatItPlotted) {
         Window->Button1Click();
         QTest::keyClick(&Edit("Edit2"), Qt::Key_Return);
         EXPECT_GE(Window->PlotStore().PassCount(), passes); // the store was not cleared
+        EXPECT_EQ(runsStarted, 1);
         EXPECT_TRUE(Window->Running());
 
         QTest::mouseClick(&Radio("RadioButton5"), Qt::LeftButton, {}, QPoint(8, 8));
@@ -666,6 +682,7 @@ TEST_P(WindowTest, StopDuringARunEndsItAndShowsWhatItPlotted) {
     });
     Simulate();
     ASSERT_TRUE(checked);
+    EXPECT_EQ(runsStarted, 1); // neither during the run nor from a click left over after it
     EXPECT_TRUE(Errors.Texts.empty());
     EXPECT_FALSE(Window->Running());
     const auto stored = Points(1);
