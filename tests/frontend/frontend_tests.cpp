@@ -941,15 +941,22 @@ class TFailingRectifier final : public TRec {
     bool* FFailed;
 };
 
+// Tavorin's window whose runs fail at the residual evaluation failingEvaluation holds when the
+// run builds its circuit (never when 0); failed (if given) is set when one fails.
+TMainWindowConfig TavorinFailingAt(const long& failingEvaluation, bool* failed = nullptr) {
+    TMainWindowConfig config = UnitTavorin::Form1Config();
+    config.MakeCircuit = [&failingEvaluation, failed](bool fw, double rl, double cl, double vi,
+                                                      double f) {
+        return std::unique_ptr<TDaeProblem>(
+            std::make_unique<TFailingRectifier>(failingEvaluation, fw, rl, cl, vi, f, failed));
+    };
+    return config;
+}
+
 TEST(MainWindow, RunFailingAfterTheStartShowsWhatItPlottedUpToTheFailure) {
     TErrorMessages errors;
-    bool failing = false;
-    TMainWindowConfig config = UnitTavorin::Form1Config();
-    config.MakeCircuit = [&failing](bool fw, double rl, double cl, double vi, double f) {
-        return std::unique_ptr<TDaeProblem>(
-            std::make_unique<TFailingRectifier>(failing ? 300 : 0, fw, rl, cl, vi, f));
-    };
-    TMainWindow window(config);
+    long failingEvaluation = 0;
+    TMainWindow window(TavorinFailingAt(failingEvaluation));
     window.show();
     auto& chart = *Find<QChartView>(window, "Chart1").chart();
     auto& series1 = FindObject<QLineSeries>(chart, "Series1");
@@ -958,7 +965,7 @@ TEST(MainWindow, RunFailingAfterTheStartShowsWhatItPlottedUpToTheFailure) {
     ASSERT_TRUE(errors.Texts.empty());
     const auto fullRun = StoredPoints(window, 1);
 
-    failing = true;
+    failingEvaluation = 300;
     window.Button1Click();
     EXPECT_EQ(errors.Texts, std::vector<QString>{"residual failed."});
     EXPECT_TRUE(Find<QPushButton>(window, "Button1").isEnabled());
@@ -976,12 +983,8 @@ TEST(MainWindow, RunFailingAfterTheStartShowsWhatItPlottedUpToTheFailure) {
 TEST(MainWindow, CloseRequestedAfterARunFailedClosesWithoutAMessage) {
     TErrorMessages errors;
     bool failed = false;
-    TMainWindowConfig config = UnitTavorin::Form1Config();
-    config.MakeCircuit = [&failed](bool fw, double rl, double cl, double vi, double f) {
-        return std::unique_ptr<TDaeProblem>(
-            std::make_unique<TFailingRectifier>(300, fw, rl, cl, vi, f, &failed));
-    };
-    TMainWindow window(config);
+    const long failingEvaluation = 300;
+    TMainWindow window(TavorinFailingAt(failingEvaluation, &failed));
     window.show();
     QApplication::processEvents();
 
