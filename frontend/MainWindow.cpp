@@ -5,6 +5,7 @@
 #include "AxisFitting.h"
 #include "Capacitance.h"
 #include "ChartFeed.h"
+#include "ChartShadows.h"
 #include "ErrorBox.h"
 #include "FormFont.h"
 #include "Rounding.h"
@@ -20,6 +21,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
+#include <QGraphicsLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
@@ -55,6 +57,11 @@ namespace {
 const QColor ChartBorderColour(0x29, 0x7A, 0xDF);
 const QColor ChartGradientEnd(0xB1, 0xB1, 0xB1);
 const QColor PlotAreaGradientEnd(0x92, 0xA7, 0xA9);
+const QColor LegendShadowColour(0, 0, 0, 128); // black, half transparent
+// Space between the view's edge and the chart panel's; the shadows' offsets to the bottom right.
+constexpr int PanelMargin = 9;
+const QPointF ChartShadowOffset(10, 10);
+const QPointF LegendShadowOffset(3, 3);
 
 // Height of an edit and of a radio button, as the classic controls have them.
 constexpr int EditHeight = 21;
@@ -257,7 +264,8 @@ TMainWindow::~TMainWindow() {
 void TMainWindow::BuildChart() {
     FChart = new QChart();
     FChart->setTitle(QStringLiteral("TChart"));
-    // Diagonal gradient over the chart panel, framed by a wide border, with a shadow.
+    // Diagonal gradient over the chart panel, framed by a wide border, with a plain black
+    // shadow to the bottom right. The panel leaves room for the shadow inside the view.
     QLinearGradient panelGradient(0, 0, 1, 1);
     panelGradient.setCoordinateMode(QGradient::ObjectBoundingMode);
     panelGradient.setColorAt(0, Qt::white);
@@ -265,7 +273,10 @@ void TMainWindow::BuildChart() {
     FChart->setBackgroundBrush(panelGradient);
     FChart->setBackgroundPen(QPen(ChartBorderColour, 7));
     FChart->setBackgroundRoundness(0);
-    FChart->setDropShadowEnabled(true);
+    FChart->layout()->setContentsMargins(PanelMargin, PanelMargin,
+                                         PanelMargin + ChartShadowOffset.x(),
+                                         PanelMargin + ChartShadowOffset.y());
+    AddBackgroundShadow(*FChart, ChartShadowOffset, Qt::black);
     // Back wall: gradient behind the plot.
     QLinearGradient wallGradient(0, 0, 0, 1);
     wallGradient.setCoordinateMode(QGradient::ObjectBoundingMode);
@@ -281,6 +292,7 @@ void TMainWindow::BuildChart() {
     FChart->legend()->setAlignment(Qt::AlignRight);
     FChart->legend()->setBackgroundVisible(true);
     FChart->legend()->setBrush(legendGradient);
+    AddLegendShadow(*FChart, LegendShadowOffset, LegendShadowColour);
 
     FBottomAxis = new QValueAxis(FChart);
     FBottomAxis->setObjectName(QStringLiteral("BottomAxis"));
