@@ -6,6 +6,7 @@
 #include "Capacitance.h"
 #include "ChartFeed.h"
 #include "ChartShadows.h"
+#include "ColorLineTool.h"
 #include "ErrorBox.h"
 #include "FormFont.h"
 #include "Rounding.h"
@@ -331,6 +332,11 @@ void TMainWindow::BuildChart() {
     Chart1 = new QChartView(FChart, this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setGeometry(0, 0, 1177, 449);
+
+    // A line at value 0 of the left axis that the user may drag; the chart owns it and no run
+    // touches it.
+    auto* lineTool = new TColorLineTool(*FChart, *FLeftAxis);
+    lineTool->setObjectName(QStringLiteral("ChartTool1"));
 
     // The store holds the plotted unknowns only; the series beyond them stay empty.
     const int stored = std::clamp(FConfig.PlottedSeries, 1, SeriesCount);

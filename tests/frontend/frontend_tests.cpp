@@ -1,8 +1,10 @@
 // Headless tests of Quenlor's and Tavorin's main windows: defaults and layout, runs plotted on
 // the chart, conversion and axis errors, the stop request, the final time and the centring;
 // Stop, close and the other controls during a run, and the end of a run that fills the store;
-// the chart's shadows.
+// the draggable value line and the chart's shadows.
 #include "AxisScale.h"
+#include "ChartPixels.h"
+#include "ColorLineTool.h"
 #include "DefaultRunInputs.h"
 #include "ErrorBox.h"
 #include "MainWindow.h"
@@ -39,7 +41,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -821,6 +825,49 @@ TEST_P(WindowTest, RunThatFillsTheStoreEndsShowingWhatItKeptAndSaysSo) {
     window.Button1Click();
     EXPECT_TRUE(Errors.Texts.empty());
     EXPECT_FALSE(store.Full());
+}
+
+// ChartTool1 is a solid black line, one pixel wide, across the plot at value 0 of the left
+// axis, drawn over the series (every voltage starts at 0).
+TEST_P(WindowTest, ChartTool1IsABlackLineAtZeroOfTheLeftAxisAfterARun) {
+    Simulate();
+    const auto& tool = FindObject<TColorLineTool>(Chart(), "ChartTool1");
+    EXPECT_EQ(tool.Value(), 0.0);
+    const QImage image = Find<QChartView>(*Window, "Chart1").grab().toImage();
+    EXPECT_EQ(BlackRowsAcross(image, Chart().plotArea()),
+              std::vector<int>{DrawnRow(Chart(), &Series(1), 0.0)});
+}
+
+// The user drags ChartTool1 to another value; a run and a final time that rescale the axes
+// leave that value as it is, and the line is drawn where the value now lies.
+TEST_P(WindowTest, DraggedChartTool1KeepsItsValueWhenTheAxesChange) {
+    Simulate();
+    auto& view = Find<QChartView>(*Window, "Chart1");
+    const auto& tool = FindObject<TColorLineTool>(Chart(), "ChartTool1");
+    const QPoint onLine = view.mapFromScene(
+        QPointF(Chart().plotArea().center().x(), DrawnRow(Chart(), &Series(1), 0.0)));
+    const QPoint above = onLine - QPoint(0, 40);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, onLine);
+    QTest::mouseMove(view.viewport(), above);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, above);
+    const double value = tool.Value();
+    EXPECT_GT(value, 0.0);
+    const auto lineRows = [&] {
+        QApplication::processEvents();
+        return BlackRowsAcross(view.grab().toImage(), Chart().plotArea());
+    };
+    EXPECT_EQ(lineRows(), std::vector<int>{DrawnRow(Chart(), &Series(1), value)});
+
+    const double oldMax = Axis("LeftAxis").max();
+    Edit("Edit6").setText("45");
+    Simulate();
+    ASSERT_NE(Axis("LeftAxis").max(), oldMax);
+    EXPECT_EQ(tool.Value(), value);
+    EXPECT_EQ(lineRows(), std::vector<int>{DrawnRow(Chart(), &Series(1), value)});
+
+    Edit("Edit2").setText("0.02");
+    EXPECT_EQ(tool.Value(), value);
+    EXPECT_EQ(lineRows(), std::vector<int>{DrawnRow(Chart(), &Series(1), value)});
 }
 
 // The chart panel casts a plain black shadow, 10 pixels to the right and down, without blur;
