@@ -5,6 +5,8 @@
 #include "AxisFitting.h"
 #include "Capacitance.h"
 #include "ChartFeed.h"
+#include "ChartShadows.h"
+#include "ColorLineTool.h"
 #include "ErrorBox.h"
 #include "FormFont.h"
 #include "ProgressDisplay.h"
@@ -21,6 +23,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
+#include <QGraphicsLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
@@ -57,6 +60,11 @@ namespace {
 const QColor ChartBorderColour(0x29, 0x7A, 0xDF);
 const QColor ChartGradientEnd(0xB1, 0xB1, 0xB1);
 const QColor PlotAreaGradientEnd(0x92, 0xA7, 0xA9);
+const QColor LegendShadowColour(0, 0, 0, 128); // black, half transparent
+// Space between the view's edge and the chart panel's; the shadows' offsets to the bottom right.
+constexpr int PanelMargin = 9;
+const QPointF ChartShadowOffset(10, 10);
+const QPointF LegendShadowOffset(3, 3);
 
 // Height of an edit and of a radio button, as the classic controls have them.
 constexpr int EditHeight = 21;
@@ -257,7 +265,8 @@ TMainWindow::~TMainWindow() {
 void TMainWindow::BuildChart() {
     FChart = new QChart();
     FChart->setTitle(QStringLiteral("TChart"));
-    // Diagonal gradient over the chart panel, framed by a wide border, with a shadow.
+    // Diagonal gradient over the chart panel, framed by a wide border, with a plain black
+    // shadow to the bottom right. The panel leaves room for the shadow inside the view.
     QLinearGradient panelGradient(0, 0, 1, 1);
     panelGradient.setCoordinateMode(QGradient::ObjectBoundingMode);
     panelGradient.setColorAt(0, Qt::white);
@@ -265,7 +274,10 @@ void TMainWindow::BuildChart() {
     FChart->setBackgroundBrush(panelGradient);
     FChart->setBackgroundPen(QPen(ChartBorderColour, 7));
     FChart->setBackgroundRoundness(0);
-    FChart->setDropShadowEnabled(true);
+    FChart->layout()->setContentsMargins(PanelMargin, PanelMargin,
+                                         PanelMargin + ChartShadowOffset.x(),
+                                         PanelMargin + ChartShadowOffset.y());
+    AddBackgroundShadow(*FChart, ChartShadowOffset, Qt::black);
     // Back wall: gradient behind the plot.
     QLinearGradient wallGradient(0, 0, 0, 1);
     wallGradient.setCoordinateMode(QGradient::ObjectBoundingMode);
@@ -281,6 +293,7 @@ void TMainWindow::BuildChart() {
     FChart->legend()->setAlignment(Qt::AlignRight);
     FChart->legend()->setBackgroundVisible(true);
     FChart->legend()->setBrush(legendGradient);
+    AddLegendShadow(*FChart, LegendShadowOffset, LegendShadowColour);
 
     FBottomAxis = new QValueAxis(FChart);
     FBottomAxis->setObjectName(QStringLiteral("BottomAxis"));
@@ -319,6 +332,11 @@ void TMainWindow::BuildChart() {
     Chart1 = new QChartView(FChart, this);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setGeometry(0, 0, 1177, 449);
+
+    // A line at value 0 of the left axis that the user may drag; the chart owns it and no run
+    // touches it.
+    auto* lineTool = new TColorLineTool(*FChart, *FLeftAxis);
+    lineTool->setObjectName(QStringLiteral("ChartTool1"));
 
     // The store holds the plotted unknowns only; the series beyond them stay empty.
     const int stored = std::clamp(FConfig.PlottedSeries, 1, SeriesCount);

@@ -1,7 +1,10 @@
 // Tests of the chart helpers on real Qt Charts objects: axis labels as drawn, the aggregated
-// hand-over against every point, the feed's refresh triggers and the run's event pump.
+// hand-over against every point, the feed's refresh triggers, the run's event pump and the
+// draggable value line.
 #include "AxisFitting.h"
 #include "ChartFeed.h"
+#include "ChartPixels.h"
+#include "ColorLineTool.h"
 #include "ErrorBox.h"
 #include "PlotStore.h"
 #include "RunEventPump.h"
@@ -11,13 +14,16 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
+#include <QPen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QValueAxis>
 
@@ -27,6 +33,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -345,4 +352,146 @@ TEST(RunEventPump, ProcessesEventsAtABoundedRateDuringARun) {
     QTimer::singleShot(0, [&] { late = true; });
     pump.Flush();
     EXPECT_TRUE(late);
+}
+
+namespace {
+
+// A chart with one series drawn 1 pixel wide at the value 0 across the bottom range [0, 1],
+// and the value line on the left axis.
+struct TLineToolFixture : TChartFixture {
+    explicit TLineToolFixture(double leftMin = -7.3, double leftMax = 12.9) : TChartFixture(1) {
+        Bottom->setRange(0, 1);
+        Left->setRange(leftMin, leftMax);
+        QPen pen = Series[0]->pen();
+        pen.setWidth(1);
+        Series[0]->setPen(pen);
+        Series[0]->replace(QList<QPointF>{{0, 0}, {1, 0}});
+        Tool = new TColorLineTool(*Chart, *Left);
+        Render(); // lays the chart out
+    }
+
+    std::vector<int> LineRows() { return BlackRowsAcross(Render(), Chart->plotArea()); }
+    int RowOf(double value) { return DrawnRow(*Chart, Series[0], value); }
+    // A point of the view's viewport in the plot's middle column, on the given chart row.
+    QPoint At(int row) { return View->mapFromScene(QPointF(Chart->plotArea().center().x(), row)); }
+    // Presses at the row, moves by dy and releases there.
+    void Drag(int row, int dy, Qt::MouseButton button = Qt::LeftButton) {
+        QWidget* viewport = View->viewport();
+        QTest::mousePress(viewport, button, {}, At(row));
+        QTest::mouseMove(viewport, At(row + dy / 2));
+        QTest::mouseMove(viewport, At(row + dy));
+        QTest::mouseRelease(viewport, button, {}, At(row + dy));
+    }
+
+    TColorLineTool* Tool = nullptr; // owned by the chart
+};
+
+} // namespace
+
+// The line lies on the very row where the chart draws a series at the same value, whatever
+// fraction of a pixel the value falls on.
+TEST(ColorLineTool, CoversASeriesDrawnAtItsValue) {
+    TLineToolFixture chart;
+    const std::vector<std::pair<double, double>> ranges{
+        {-1, 1}, {-7.3, 12.9}, {-0.001, 0.0031}, {-60.2, 59.9}, {-3, 0.05}, {-0.07, 11}};
+    for (const auto& [min, max] : ranges) {
+        SCOPED_TRACE(std::to_string(min) + " .. " + std::to_string(max));
+        chart.Left->setRange(min, max);
+        ASSERT_TRUE(chart.Tool->isVisible());
+        chart.Tool->hide();
+        const QImage seriesOnly = chart.Render();
+        chart.Tool->show();
+        const QImage withLine = chart.Render();
+
+        const QRectF plot = chart.Chart->plotArea();
+        const int column = static_cast<int>(plot.center().x());
+        const QRgb seriesColour = chart.Series[0]->color().rgb();
+        std::vector<int> seriesRows;
+        for (int y = 0; y < seriesOnly.height(); ++y)
+            if (seriesOnly.pixel(column, y) == seriesColour)
+                seriesRows.push_back(y);
+        ASSERT_EQ(seriesRows.size(), 1u);
+        EXPECT_EQ(BlackRowsAcross(withLine, plot), seriesRows);
+        EXPECT_TRUE(BlackRowsAcross(seriesOnly, plot).empty());
+        EXPECT_EQ(seriesRows[0], chart.RowOf(0));
+    }
+}
+
+// The value stays as it is while the axis range and the plot area change; the line is drawn
+// only while the range includes it.
+TEST(ColorLineTool, KeepsItsValueAndShowsOnlyWithinTheAxisRange) {
+    TLineToolFixture chart;
+    chart.Left->setRange(1, 5);
+    EXPECT_FALSE(chart.Tool->isVisible());
+    EXPECT_TRUE(chart.LineRows().empty());
+    // Where the line would be if the range went on down: a press there is the chart's.
+    chart.Drag(chart.RowOf(0), -30);
+    EXPECT_EQ(chart.Tool->Value(), 0.0);
+
+    chart.Left->setRange(-2, 5);
+    EXPECT_TRUE(chart.Tool->isVisible());
+    EXPECT_EQ(chart.LineRows(), std::vector<int>{chart.RowOf(0)});
+
+    chart.View->resize(900, 300); // a smaller plot area
+    EXPECT_EQ(chart.LineRows(), std::vector<int>{chart.RowOf(0)});
+    chart.Left->setRange(0, 5); // the value on the minimum
+    EXPECT_TRUE(chart.Tool->isVisible());
+    EXPECT_EQ(chart.Tool->Value(), 0.0);
+}
+
+// A drag moves the value by the distance the pointer moved, whichever row of the grab band
+// it started on; beyond the plot's top or bottom the value stops at the axis limit.
+TEST(ColorLineTool, DragMovesTheValueAndStopsAtThePlotEdges) {
+    struct TCase {
+        int PressOffset; // pixel rows below the line
+        int Dy;
+    };
+    for (const TCase c :
+         {TCase{0, -40}, TCase{2, -40}, TCase{-3, 25}, TCase{0, -10000}, TCase{1, 10000}}) {
+        SCOPED_TRACE(std::to_string(c.PressOffset) + " " + std::to_string(c.Dy));
+        TLineToolFixture chart;
+        const double lineY = chart.Chart->mapToPosition(QPointF(0, 0), chart.Series[0]).y();
+        chart.Drag(chart.RowOf(0) + c.PressOffset, c.Dy);
+
+        const double value = chart.Tool->Value();
+        if (c.Dy == -10000) {
+            EXPECT_EQ(value, chart.Left->max());
+        } else if (c.Dy == 10000) {
+            EXPECT_EQ(value, chart.Left->min());
+        } else {
+            const double expected =
+                chart.Chart->mapToValue(QPointF(0, lineY + c.Dy), chart.Series[0]).y();
+            EXPECT_NEAR(value, expected, 1e-12 * (chart.Left->max() - chart.Left->min()));
+        }
+        EXPECT_EQ(chart.LineRows(), std::vector<int>{chart.RowOf(value)});
+    }
+}
+
+// The line takes a left-button press within GrabTolerance rows of it; any other press is left
+// to the chart, and the value stays.
+TEST(ColorLineTool, GrabsOnlyLeftPressesWithinTheTolerance) {
+    const int tolerance = TColorLineTool::GrabTolerance;
+    struct TCase {
+        int Offset;
+        Qt::MouseButton Button;
+        bool Grabbed;
+    };
+    for (const TCase c :
+         {TCase{0, Qt::LeftButton, true}, TCase{tolerance, Qt::LeftButton, true},
+          TCase{-tolerance, Qt::LeftButton, true}, TCase{tolerance + 1, Qt::LeftButton, false},
+          TCase{-tolerance - 1, Qt::LeftButton, false}, TCase{0, Qt::RightButton, false}}) {
+        SCOPED_TRACE(std::to_string(c.Offset) + " button " + std::to_string(c.Button));
+        TLineToolFixture chart;
+        chart.Drag(chart.RowOf(0) + c.Offset, -30, c.Button);
+        EXPECT_EQ(chart.Tool->Value() != 0.0, c.Grabbed);
+    }
+}
+
+TEST(ColorLineTool, ShowsAVerticalResizeCursorOverTheLineOnly) {
+    TLineToolFixture chart;
+    QWidget* viewport = chart.View->viewport();
+    QTest::mouseMove(viewport, chart.At(chart.RowOf(0) + 1));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::SizeVerCursor);
+    QTest::mouseMove(viewport, chart.At(chart.RowOf(0) + 20));
+    EXPECT_NE(viewport->cursor().shape(), Qt::SizeVerCursor);
 }

@@ -1,7 +1,10 @@
 // Headless tests of Quenlor's and Tavorin's main windows: defaults and layout, runs plotted on
 // the chart, conversion and axis errors, the stop request, the final time and the centring;
-// Stop, close and the other controls during a run, and the end of a run that fills the store.
+// Stop, close and the other controls during a run, and the end of a run that fills the store;
+// the draggable value line and the chart's shadows.
 #include "AxisScale.h"
+#include "ChartPixels.h"
+#include "ColorLineTool.h"
 #include "DefaultRunInputs.h"
 #include "ErrorBox.h"
 #include "MainWindow.h"
@@ -21,6 +24,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -37,7 +41,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -863,6 +869,103 @@ TEST_P(WindowTest, RunThatFillsTheStoreEndsShowingWhatItKeptAndSaysSo) {
     window.Button1Click();
     EXPECT_TRUE(Errors.Texts.empty());
     EXPECT_FALSE(store.Full());
+}
+
+// ChartTool1 is a solid black line, one pixel wide, across the plot at value 0 of the left
+// axis, drawn over the series (every voltage starts at 0).
+TEST_P(WindowTest, ChartTool1IsABlackLineAtZeroOfTheLeftAxisAfterARun) {
+    Simulate();
+    const auto& tool = FindObject<TColorLineTool>(Chart(), "ChartTool1");
+    EXPECT_EQ(tool.Value(), 0.0);
+    const QImage image = Find<QChartView>(*Window, "Chart1").grab().toImage();
+    EXPECT_EQ(BlackRowsAcross(image, Chart().plotArea()),
+              std::vector<int>{DrawnRow(Chart(), &Series(1), 0.0)});
+}
+
+// The user drags ChartTool1 to another value; a run and a final time that rescale the axes
+// leave that value as it is, and the line is drawn where the value now lies.
+TEST_P(WindowTest, DraggedChartTool1KeepsItsValueWhenTheAxesChange) {
+    Simulate();
+    auto& view = Find<QChartView>(*Window, "Chart1");
+    const auto& tool = FindObject<TColorLineTool>(Chart(), "ChartTool1");
+    const QPoint onLine = view.mapFromScene(
+        QPointF(Chart().plotArea().center().x(), DrawnRow(Chart(), &Series(1), 0.0)));
+    const QPoint above = onLine - QPoint(0, 40);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, onLine);
+    QTest::mouseMove(view.viewport(), above);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, above);
+    const double value = tool.Value();
+    EXPECT_GT(value, 0.0);
+    const auto lineRows = [&] {
+        QApplication::processEvents();
+        return BlackRowsAcross(view.grab().toImage(), Chart().plotArea());
+    };
+    EXPECT_EQ(lineRows(), std::vector<int>{DrawnRow(Chart(), &Series(1), value)});
+
+    const double oldMax = Axis("LeftAxis").max();
+    Edit("Edit6").setText("45");
+    Simulate();
+    ASSERT_NE(Axis("LeftAxis").max(), oldMax);
+    EXPECT_EQ(tool.Value(), value);
+    EXPECT_EQ(lineRows(), std::vector<int>{DrawnRow(Chart(), &Series(1), value)});
+
+    Edit("Edit2").setText("0.02");
+    EXPECT_EQ(tool.Value(), value);
+    EXPECT_EQ(lineRows(), std::vector<int>{DrawnRow(Chart(), &Series(1), value)});
+}
+
+// The chart panel casts a plain black shadow, 10 pixels to the right and down, without blur;
+// the legend a half transparent one.
+TEST_P(WindowTest, ChartCastsAPlainBlackShadowAndTheLegendAHalfTransparentOne) {
+    const QImage image = Find<QChartView>(*Window, "Chart1").grab().toImage();
+    const auto black = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFFu) == 0; };
+
+    // The panel's border, along its middle row and column.
+    const QRgb border = QColor(0x29, 0x7A, 0xDF).rgb();
+    const int midX = image.width() / 2, midY = image.height() / 2;
+    int left = -1, right = -1, top = -1, bottom = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, midY) == border) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixel(midX, y) == border) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    ASSERT_GE(left, 0);
+    ASSERT_GE(top, 0);
+    for (int d = 1; d <= 10; ++d) {
+        EXPECT_TRUE(black(right + d, midY)) << d;
+        EXPECT_TRUE(black(midX, bottom + d)) << d;
+    }
+    EXPECT_FALSE(black(right + 11, midY));
+    EXPECT_FALSE(black(midX, bottom + 11));
+    // Moved by 10 pixels, not blurred or spread: it begins 10 pixels below the panel's top and
+    // 10 right of its left edge.
+    EXPECT_FALSE(black(right + 5, top + 9));
+    EXPECT_TRUE(black(right + 5, top + 10));
+    EXPECT_FALSE(black(left + 9, bottom + 5));
+    EXPECT_TRUE(black(left + 10, bottom + 5));
+
+    // Beside and under the legend: the panel darkened to half, as compared with the panel
+    // just beyond the shadow.
+    const QRectF legend = Chart().legend()->geometry();
+    const int legendRight = static_cast<int>(std::ceil(legend.right()));
+    const int legendBottom = static_cast<int>(std::ceil(legend.bottom()));
+    const int legendMidY = static_cast<int>(legend.center().y());
+    const int legendMidX = static_cast<int>(legend.center().x());
+    const auto halfAsBright = [&](QPoint shadow, QPoint panel) {
+        const QColor s = image.pixelColor(shadow);
+        const QColor p = image.pixelColor(panel);
+        return std::abs(2 * s.red() - p.red()) <= 4 && std::abs(2 * s.green() - p.green()) <= 4 &&
+               std::abs(2 * s.blue() - p.blue()) <= 4;
+    };
+    EXPECT_TRUE(halfAsBright({legendRight + 1, legendMidY}, {legendRight + 5, legendMidY}));
+    EXPECT_TRUE(halfAsBright({legendMidX, legendBottom + 1}, {legendMidX, legendBottom + 5}));
+    EXPECT_FALSE(halfAsBright({legendRight + 1, static_cast<int>(legend.top()) + 1},
+                              {legendRight + 5, static_cast<int>(legend.top()) + 1}));
 }
 
 TEST(MainWindow, FinalTimeIsReadOnceAtTheFirstActivationOrShow) {
