@@ -292,7 +292,13 @@ TEST(ChartFeed, BottomRangeChangeReaggregatesSoonAndOnce) {
     TChartFixture chart(3);
     TChartFeed feed(*chart.Chart, chart.Series, *chart.Bottom, store);
     double typedMax = 6.0;
+    // When the first refresh after the typing began (the fitter runs first in a refresh),
+    // counted from the last change.
+    QElapsedTimer clock;
+    qint64 refreshStartedAt = -1;
     feed.SetAxisFitter([&] {
+        if (clock.isValid() && refreshStartedAt < 0)
+            refreshStartedAt = clock.elapsed();
         FitValueAxis(*chart.Bottom, 0.0, typedMax);
         FitValueAxis(*chart.Left, -1, 12);
     });
@@ -302,14 +308,18 @@ TEST(ChartFeed, BottomRangeChangeReaggregatesSoonAndOnce) {
 
     // Typing "0.5" in the final-time edit: three quick changes of the axis maximum.
     QSignalSpy refreshed(&feed, &TChartFeed::Refreshed);
-    QElapsedTimer clock;
-    clock.start();
     for (double max : {0.0001, 0.05, 0.5}) {
         typedMax = max;
         FitValueAxis(*chart.Bottom, 0.0, max);
     }
+    clock.start();
+    EXPECT_EQ(feed.RefreshCount(), before) << "the typing waited for a refresh";
     ASSERT_TRUE(refreshed.wait(1000));
-    EXPECT_LT(clock.elapsed(), 100);
+    // The refresh starts the coalescing delay after the last change (plus what the event loop
+    // has to do first, which depends on the build and the machine's load): sooner than a
+    // running chart's live interval.
+    EXPECT_GE(refreshStartedAt, 0);
+    EXPECT_LT(refreshStartedAt, TChartFeed::LiveInterval.count());
     EXPECT_EQ(feed.LastMapping().TimeMax, 0.5);
     // Left of the visible range only the boundary point; the view holds 5000 passes.
     EXPECT_LT(chart.Series[0]->count(), 5000);
