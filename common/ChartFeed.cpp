@@ -9,11 +9,33 @@
 #include <QGraphicsView>
 #include <QLineSeries>
 #include <QList>
+#include <QPen>
 #include <QPointF>
 #include <QValueAxis>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
+
+namespace {
+
+// The shift of the device x that makes a point's column, floor(x + shift), the points whose
+// line, drawn without antialiasing, lands in the same pixel columns. A pen of at most one
+// device pixel draws a point at x into pixel floor(x): no shift. A wider pen, of w device
+// pixels, covers the pixels whose centres lie within w / 2 of x, from pixel
+// ceil(x - (w + 1) / 2) on; for a whole w these pixels change only where x - (w + 1) / 2 is
+// whole. So an odd width needs no shift and an even one half a pixel (a 2-pixel pen draws the
+// two pixels either side of the pixel edge nearest to x). A width between whole pixels covers
+// one pixel more over part of any column; the shift follows its first pixel.
+double ColumnShift(const QPen& pen, double pixelRatio) {
+    // A cosmetic pen's width is in device pixels; width 0 is one device pixel.
+    const double width = std::max(1.0, pen.isCosmetic() ? pen.widthF() : pen.widthF() * pixelRatio);
+    const double half = (width + 1.0) / 2.0;
+    return std::ceil(half) - half;
+}
+
+} // namespace
 
 TChartFeed::TChartFeed(QChart& chart, std::vector<QLineSeries*> series, QValueAxis& bottomAxis,
                        const TPlotStore& store, QObject* parent)
@@ -87,17 +109,18 @@ QWidget* TChartFeed::ViewWidget() const {
     return scene->views().first();
 }
 
+double TChartFeed::PixelRatio() const {
+    const QWidget* view = ViewWidget();
+    return view != nullptr ? view->devicePixelRatioF() : 1.0;
+}
+
 TColumnMapping TChartFeed::CurrentMapping() const {
-    double pixelRatio = 1.0;
-    if (const QGraphicsScene* scene = FChart.scene(); scene != nullptr && !scene->views().isEmpty())
-        pixelRatio = scene->views().first()->devicePixelRatioF();
+    const double pixelRatio = PixelRatio();
     const QRectF area = FChart.mapRectToScene(FChart.plotArea());
     TColumnMapping mapping;
     mapping.TimeMin = FBottomAxis.min();
     mapping.TimeMax = FBottomAxis.max();
-    // Lines are drawn without antialiasing: a point lands in the pixel whose centre is
-    // nearest, so pixel k covers [k - 0.5, k + 0.5) and the columns are shifted by half a pixel.
-    mapping.Left = area.left() * pixelRatio + 0.5;
+    mapping.Left = area.left() * pixelRatio;
     mapping.Width = area.width() * pixelRatio;
     return mapping;
 }
@@ -116,9 +139,21 @@ void TChartFeed::DoRefresh() {
     if (QGraphicsLayout* layout = FChart.layout())
         layout->activate();
     FLastMapping = CurrentMapping();
-    FAggregator.Map(FStore, FLastMapping);
+    const double pixelRatio = PixelRatio();
+    // Each series is mapped onto the columns its pen draws; series of one pen width share
+    // one partition of the passes.
+    bool mapped = false;
+    double mappedShift = 0;
     QList<QPointF> points;
     for (std::size_t s = 0; s < FSeries.size(); ++s) {
+        const double shift = ColumnShift(FSeries[s]->pen(), pixelRatio);
+        if (!mapped || shift != mappedShift) {
+            TColumnMapping mapping = FLastMapping;
+            mapping.Left += shift;
+            FAggregator.Map(FStore, mapping);
+            mapped = true;
+            mappedShift = shift;
+        }
         FAggregator.Aggregate(FStore, static_cast<int>(s), FPoints);
         points.resize(static_cast<qsizetype>(FPoints.size()));
         for (std::size_t i = 0; i < FPoints.size(); ++i)

@@ -59,15 +59,17 @@ class TChartFeed final : public QObject {
 
     // The run cleared its series: every series is emptied at once, a pending refresh dropped.
     void RunStarted();
-    // Fits the axes, maps the store's times onto the plot's device-pixel columns and hands
-    // each series its aggregate with one replace(). Emits Refreshed().
+    // Fits the axes, maps the store's times onto the device-pixel columns that each series'
+    // pen draws into (read from the series at every refresh) and hands each series its
+    // aggregate with one replace(). Emits Refreshed().
     void Refresh();
     // Refresh() shortly (CoalesceMilliseconds after the last request), from the event loop.
     void RequestRefresh();
     // Refresh() unless the last refresh is less than LiveInterval ago. Cheap to call often.
     void LiveRefresh();
 
-    // The mapping used by the last refresh, and the number of refreshes so far (for tests).
+    // The plot's mapping at the last refresh (Left: the plot area's left edge; each series'
+    // columns are shifted from it for its pen), and the number of refreshes so far (for tests).
     TColumnMapping LastMapping() const { return FLastMapping; }
     int RefreshCount() const { return FRefreshCount; }
 
@@ -78,6 +80,7 @@ class TChartFeed final : public QObject {
     void DoRefresh();
     void PlotAreaChanged();
     TColumnMapping CurrentMapping() const;
+    double PixelRatio() const;
     QWidget* ViewWidget() const;
 
     QChart& FChart;

@@ -15,9 +15,10 @@ struct TPlotPoint {
     bool operator==(const TPlotPoint&) const = default;
 };
 
-// How the visible time range [TimeMin, TimeMax] lies on the device: the plot area starts at
-// device pixel Left and is Width device pixels wide (both fractional, as the chart lays them
-// out). Time t falls into column floor(Left + (t - TimeMin) * scale), with
+// How the visible time range [TimeMin, TimeMax] lies on the device: TimeMin is at device x
+// Left and the range is Width device pixels wide (both fractional, as the chart lays them
+// out; Left may be shifted from the plot's edge so that the columns fall where the line's pen
+// draws its pixels). Time t falls into column floor(Left + (t - TimeMin) * scale), with
 // scale = Width / (TimeMax - TimeMin) computed once.
 struct TColumnMapping {
     double TimeMin = 0;

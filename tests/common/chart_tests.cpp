@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,10 +41,16 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
+// Series colours set before the series joins its chart, as Mirethal does: the theme then
+// leaves the pen as it is, 1 pixel wide.
+const std::vector<QColor> OwnColours{Qt::red,     QColor(0, 128, 0), Qt::blue,
+                                     Qt::magenta, Qt::darkCyan,      QColor(128, 64, 0)};
+
 // A chart as the windows build it: line series on a bottom and a left value axis, in a view of
-// Quenlor's chart size, drawn without antialiasing.
+// Quenlor's chart size, drawn without antialiasing. Without colours the series take the
+// theme's 2-pixel pens (as in Quenlor and Tavorin); with colours 1-pixel pens of these.
 struct TChartFixture {
-    explicit TChartFixture(int seriesCount) {
+    explicit TChartFixture(int seriesCount, const std::vector<QColor>& colours = {}) {
         Chart = new QChart();
         Chart->legend()->hide();
         Bottom = new QValueAxis(Chart);
@@ -53,6 +60,8 @@ struct TChartFixture {
         for (int i = 0; i < seriesCount; ++i) {
             auto* series = new QLineSeries(Chart);
             series->setPointsVisible(false);
+            if (!colours.empty())
+                series->setColor(colours[static_cast<std::size_t>(i) % colours.size()]);
             Chart->addSeries(series);
             series->attachAxis(Bottom);
             series->attachAxis(Left);
@@ -166,8 +175,9 @@ TEST(AxisFitting, DrawsRoundTicksWithoutNegativeZero) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(drawn, expected);
         // A maximum on a tick is labelled.
-        if (max == 0.02)
+        if (max == 0.02) {
             EXPECT_TRUE(drawn.contains(QStringLiteral("0.020"))) << drawn.join(' ').toStdString();
+        }
         for (const QString& label : drawn)
             EXPECT_FALSE(NegativeZero(label)) << label.toStdString();
     }
@@ -184,9 +194,28 @@ TEST(AxisFitting, SetsLimitsExactlyEvenWhenCloseToTheOldOnes) {
     EXPECT_EQ(chart.Bottom->max(), 1e-9);
 }
 
+// Pens as the windows draw their series with, and how close the aggregated picture comes to
+// the one of every point.
+struct TPenCase {
+    const char* name;
+    std::vector<QColor> colours; // none: the theme's pens
+    double width;
+    int radius;        // how far away the same colour may be in the other picture
+    int wholeRunSlack; // pixels without one when the whole run is on the plot
+};
+
+void PrintTo(const TPenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChartFeedPen : public testing::TestWithParam<TPenCase> {};
+
 // The whole run on the plot, and a final time typed below the run's end (the line leaves the
-// plot on the right through the boundary point).
-TEST(ChartFeed, AggregatedChartDrawsTheSameLinesAsEveryPoint) {
+// plot on the right through the boundary point). A 1-pixel pen draws a point into other pixel
+// columns than a 2-pixel one: columns that do not follow the pen leave thousands of pixels of
+// a dense band half drawn.
+TEST_P(ChartFeedPen, AggregatedChartDrawsTheSameLinesAsEveryPoint) {
+    const TPenCase& pen = GetParam();
     TPlotStore store(6);
     FillSignal(store, 60000);
     for (double bottomMax : {store.TimeRange().High, 2.5}) {
@@ -196,7 +225,9 @@ TEST(ChartFeed, AggregatedChartDrawsTheSameLinesAsEveryPoint) {
             FitValueAxis(*chart.Bottom, store.TimeRange().Low, bottomMax);
         };
 
-        TChartFixture aggregated(6);
+        TChartFixture aggregated(6, pen.colours);
+        for (QLineSeries* series : aggregated.Series)
+            ASSERT_EQ(series->pen().widthF(), pen.width);
         TChartFeed feed(*aggregated.Chart, aggregated.Series, *aggregated.Bottom, store);
         feed.SetAxisFitter([&] { fit(aggregated); });
         feed.Refresh();
@@ -205,7 +236,7 @@ TEST(ChartFeed, AggregatedChartDrawsTheSameLinesAsEveryPoint) {
         for (QLineSeries* series : aggregated.Series)
             EXPECT_LT(series->count(), 6000);
 
-        TChartFixture full(6);
+        TChartFixture full(6, pen.colours);
         fit(full);
         for (int s = 0; s < 6; ++s) {
             QList<QPointF> points;
@@ -222,19 +253,29 @@ TEST(ChartFeed, AggregatedChartDrawsTheSameLinesAsEveryPoint) {
         const QImage b = full.Render();
         ASSERT_EQ(aggregated.Chart->plotArea(), full.Chart->plotArea());
         if (bottomMax == store.TimeRange().High) {
-            EXPECT_EQ(UnmatchedPixels(a, b, 2), 0);
-            EXPECT_EQ(UnmatchedPixels(b, a, 2), 0);
+            EXPECT_LE(UnmatchedPixels(a, b, pen.radius), pen.wholeRunSlack);
+            EXPECT_LE(UnmatchedPixels(b, a, pen.radius), pen.wholeRunSlack);
         } else {
-            // Zoomed in (25 points a pixel) a reduced column's chords, drawn with the 2-pixel pen,
-            // cover slightly other pixels than the dense curve: a few dozen single pixels where
-            // series cross each other or touch the plot's bottom edge. A misplaced mapping or a
-            // lost boundary point leaves hundreds.
+            // Zoomed in (25 points a pixel) a reduced column's chords cover slightly other
+            // pixels than the dense curve: a few dozen single pixels where series cross each
+            // other or touch the plot's bottom edge. A misplaced mapping or a lost boundary
+            // point leaves hundreds.
             const int bound = a.width() * a.height() / 2000;
-            EXPECT_LE(UnmatchedPixels(a, b, 2), bound);
-            EXPECT_LE(UnmatchedPixels(b, a, 2), bound);
+            EXPECT_LE(UnmatchedPixels(a, b, pen.radius), bound);
+            EXPECT_LE(UnmatchedPixels(b, a, pen.radius), bound);
         }
     }
 }
+
+// The theme's 2-pixel pens of Quenlor and Tavorin; Mirethal's 1-pixel pens, whose lines come
+// within a pixel of the dense curve's but for a pixel or two: a column's vertex that rounds a
+// row further, and the clipped column at the plot's right edge.
+INSTANTIATE_TEST_SUITE_P(Widths, ChartFeedPen,
+                         testing::Values(TPenCase{"ThemePens", {}, 2.0, 2, 0},
+                                         TPenCase{"OnePixelPens", OwnColours, 1.0, 1, 2}),
+                         [](const testing::TestParamInfo<TPenCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ChartFeed, RunStartedEmptiesTheSeriesAtOnce) {
     TPlotStore store(3);

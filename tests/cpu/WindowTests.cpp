@@ -18,6 +18,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLegend>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -627,6 +629,55 @@ TEST_F(MirethalWindow, ChartIsEmptiedWhenARunStartsAndFollowsIt) {
     EXPECT_EQ(rounds[1].bottomMax, rounds[1].lastTime);
     EXPECT_LT(rounds[1].bottomMax, 10.0);
     EXPECT_EQ(Axis(Qt::Horizontal)->max(), 10.0);
+}
+
+// A run of a few hundred points a pixel column: the chart gets each column's first, lowest,
+// highest and last point, which must still draw the whole column. Every column spans more
+// than a period of Vi, so where Vi alone is drawn (below the other two curves) every pixel
+// column of the plot holds Vi's colour; columns that do not match the ones Vi's 1-pixel pen
+// draws into leave thin streaks of the background there.
+TEST_F(MirethalWindow, DenseRunFillsEveryPixelColumnOfItsBand) {
+    SetText("Edit2", "12");
+    Click();
+    ASSERT_TRUE(messages.empty());
+    QLineSeries* vi = Series("Vi");
+    ASSERT_NE(vi, nullptr);
+    ASSERT_LT(static_cast<std::size_t>(vi->count()), Store().PassCount() / 50);
+    QApplication::processEvents(); // a refresh queued by a moved plot area
+    auto* view = Find<QChartView>("Chart1");
+    const QImage image = view->grab().toImage();
+
+    // Device pixel of a value of Vi on the grabbed picture.
+    const auto pixel = [&](double t, double v) {
+        const QPointF scene = Chart()->mapToScene(Chart()->mapToPosition(QPointF(t, v), vi));
+        const QPoint widget = view->viewport()->mapTo(view, view->mapFromScene(scene));
+        return QPointF(widget) * image.devicePixelRatio();
+    };
+    const double viLow = Store().ValueRange(0).Low;
+    const double othersLow = std::min(Store().ValueRange(1).Low, Store().ValueRange(2).Low);
+    ASSERT_LT(viLow, othersLow - 5.0);
+    const double margin = 0.1 * (othersLow - viLow);
+    const QPointF topLeft = pixel(Axis(Qt::Horizontal)->min(), othersLow - margin);
+    const QPointF bottomRight = pixel(Axis(Qt::Horizontal)->max(), viLow + margin);
+    const int left = static_cast<int>(std::ceil(topLeft.x())) + 1;
+    const int right = static_cast<int>(std::floor(bottomRight.x())) - 1;
+    const int top = static_cast<int>(std::ceil(topLeft.y()));
+    const int bottom = static_cast<int>(std::floor(bottomRight.y()));
+    ASSERT_GT(right - left, 200);
+    ASSERT_GT(bottom - top, 20);
+
+    const QRgb red = vi->color().rgb();
+    std::vector<int> broken;
+    for (int x = left; x <= right; ++x)
+        for (int y = top; y <= bottom; ++y)
+            if (image.pixel(x, y) != red) {
+                broken.push_back(x);
+                break;
+            }
+    std::string where;
+    for (std::size_t i = 0; i < broken.size() && i < 10; ++i)
+        where += " " + std::to_string(broken[i]);
+    EXPECT_EQ(broken.size(), 0u) << "of " << right - left + 1 << " columns, at x =" << where;
 }
 
 // Texts for a run and the data limits the axes take from it.
