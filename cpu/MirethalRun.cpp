@@ -17,8 +17,9 @@ namespace {
 
 constexpr std::size_t UnknownCount = 4;
 
-// The passes from t = 0 to the final time, after the series were cleared.
-void RunPasses(IMirethalRunView& view, TMirethalRunState& state) {
+// The passes from t = 0 to the final time, after the series were cleared. rlText is Edit4's
+// text, read before the clearing; it is converted here, in the order of the circuit's edits.
+void RunPasses(IMirethalRunView& view, TMirethalRunState& state, const std::string& rlText) {
     TRectifierParams& params = state.Params;
     // Every run starts from the zero state, which stands for the point one step before t = 0.
     TVec Y(UnknownCount);
@@ -28,7 +29,7 @@ void RunPasses(IMirethalRunView& view, TMirethalRunState& state) {
     double t = 0.0;
 
     params.Freq = StrToFloat(view.EditText(TMirethalEdit::Edit3));
-    params.RL = StrToFloat(view.EditText(TMirethalEdit::Edit4));
+    params.RL = StrToFloat(rlText);
     params.CL = StrToFloat(view.EditText(TMirethalEdit::Edit5));
     params.Vm = StrToFloat(view.EditText(TMirethalEdit::Edit6));
     params.FullWave = view.RadioChecked(TMirethalRadio::RadioButton5);
@@ -83,6 +84,30 @@ std::string WholeNumber(double count) {
     return text;
 }
 
+// The text without the blanks that the conversion accepts around a number.
+constexpr const char* Blanks = " \t\n\r\v\f";
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(Blanks);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+}
+
+// Refuses a load resistance whose reciprocal is not finite: the load's conductance enters every
+// residual, so each step would end on a NaN norm and return its predictor, the zero state. A
+// text that is no number is left to its conversion, in its turn after the clearing.
+void CheckLoadResistance(const std::string& rlText) {
+    double rl = 0.0;
+    try {
+        rl = StrToFloat(rlText);
+    } catch (const EConvertError&) {
+        return;
+    }
+    if (!std::isfinite(1.0 / rl))
+        throw EZeroLoad("La resistencia de carga no debe ser cero (RL = " + Trimmed(rlText) +
+                        " ohms: 1/RL no es finito).");
+}
+
 } // namespace
 
 void RunMirethal(IMirethalRunView& view, TMirethalRunState& state) {
@@ -112,9 +137,13 @@ void RunMirethal(IMirethalRunView& view, TMirethalRunState& state) {
     if (points > limit)
         throw EPointLimit("La simulación necesita " + WholeNumber(points) +
                           " puntos y el límite es " + WholeNumber(limit) + " puntos.");
+    // So is a load resistance without a finite reciprocal. Its text is read once, here, and
+    // converted in its turn among the circuit's edits.
+    const std::string rlText = view.EditText(TMirethalEdit::Edit4);
+    CheckLoadResistance(rlText);
     view.SeriesCleared();
     try {
-        RunPasses(view, state);
+        RunPasses(view, state, rlText);
     } catch (...) {
         view.PassesEnded();
         throw;

@@ -2,7 +2,7 @@
 // interface, integrates the rectifier from the zero state with a fixed step, and reports the
 // clearing, every point and the progress back through the same interface.
 // Exports: TMirethalEdit, TMirethalRadio, TMirethalSeries, IMirethalRunView, TMirethalRunState,
-//          EPointLimit, RunMirethal.
+//          EPointLimit, EZeroLoad, RunMirethal.
 #pragma once
 
 #include "RectifierResidual.h"
@@ -60,8 +60,17 @@ class EPointLimit : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A run refused because its load resistance has no finite reciprocal (0, -0, or so small that
+// 1/RL overflows): the circuit's conductance would be infinite and every step would end at its
+// predictor without a word.
+class EZeroLoad : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // Carries out one run. A text that is no number (EConvertError), a refused step (EInvalidStep,
-// with its message in Spanish), a run beyond the point limit (EPointLimit), EDassl and the
+// with its message in Spanish), a run beyond the point limit (EPointLimit), a load resistance
+// without a finite reciprocal (EZeroLoad, in Spanish), EDassl and the
 // numeric pack's singular-matrix error end it and are rethrown after the button is enabled
 // again; the points appended before a failure stay with the view.
 void RunMirethal(IMirethalRunView& view, TMirethalRunState& state);

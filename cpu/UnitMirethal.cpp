@@ -5,6 +5,7 @@
 #include "ChartFeed.h"
 #include "ErrorBox.h"
 #include "FormFont.h"
+#include "ProgramIcon.h"
 #include "ProgressDisplay.h"
 #include "RunEventPump.h"
 #include "RunInputLock.h"
@@ -86,6 +87,7 @@ TForm1::TForm1(QWidget* parent, std::size_t pointBudgetBytes)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Tavorin"));
     setFont(FormFont(11));
+    setWindowIcon(RectifiedSineIcon(QColor(0x20, 0x80, 0x20), TRectification::HalfWave));
     setFixedSize(ClientWidth, ClientHeight);
     move(DesignLeft, DesignTop);
     CreateChart();

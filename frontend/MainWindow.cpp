@@ -9,6 +9,7 @@
 #include "ColorLineTool.h"
 #include "ErrorBox.h"
 #include "FormFont.h"
+#include "ProgramIcon.h"
 #include "ProgressDisplay.h"
 #include "Rounding.h"
 #include "RunEventPump.h"
@@ -26,18 +27,14 @@
 #include <QGraphicsLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLinearGradient>
 #include <QMetaObject>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
 #include <QPen>
-#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -49,7 +46,6 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -155,28 +151,6 @@ double EditValue(const QLineEdit& edit) {
 // The bottom axis refuses a maximum below its minimum with this error.
 constexpr const char* AxisMaximumError = "Axis Maximum Value must be >= Minimum";
 
-// The window's icon: a rectified sine on a light square.
-QIcon RectifierIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::white);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x29, 0x7A, 0xDF), 2));
-    painter.drawRect(1, 1, 30, 30);
-    QPainterPath wave;
-    for (int x = 3; x <= 29; ++x) {
-        const double y = 24.0 - 16.0 * std::abs(std::sin((x - 3) * 3.14159265358979 / 13.0));
-        if (x == 3)
-            wave.moveTo(x, y);
-        else
-            wave.lineTo(x, y);
-    }
-    painter.setPen(QPen(QColor(0xD0, 0x20, 0x20), 2));
-    painter.drawPath(wave);
-    painter.end();
-    return QIcon(pixmap);
-}
-
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
                  const QFont& font) {
     auto* label = new QLabel(text, parent);
@@ -235,7 +209,7 @@ TMainWindow::TMainWindow(TMainWindowConfig config, QWidget* parent)
     : QWidget(parent), FConfig(std::move(config)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(FConfig.Caption);
-    setWindowIcon(RectifierIcon());
+    setWindowIcon(RectifiedSineIcon(QColor(0x29, 0x7A, 0xDF), TRectification::FullWave));
     setFixedSize(ClientWidth, ClientHeight);
 
     setFont(FormFont(11));

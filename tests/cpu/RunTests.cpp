@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What a whole run reads and reports, in order (its points are not recorded as events).
 const std::vector<std::string> WholeRunEvents{
-    "disable",    "read Edit2", "read Edit1",        "clear",        "read Edit3", "read Edit4",
+    "disable",    "read Edit2", "read Edit1",        "read Edit4",   "clear", "read Edit3",
     "read Edit5", "read Edit6", "read RadioButton5", "passes ended", "enable"};
 
 TEST_F(MirethalRun, ReadsAndReportsInTheWindowsOrder) {
@@ -528,17 +528,71 @@ INSTANTIATE_TEST_SUITE_P(
                "_Limit" + std::to_string(static_cast<long long>(info.param.limit));
     });
 
-TEST_F(MirethalRun, ZeroLoadResistanceEndsEveryStepAtItsPredictor) {
-    // RL = 0 makes the balance NaN at the zero state: each step returns its predictor without
-    // an exception, so the zero state is plotted throughout and the run completes.
-    view.edits[TMirethalEdit::Edit4] = "0";
-    view.edits[TMirethalEdit::Edit2] = "1e-3";
-    ASSERT_EQ(RunAndCatch(view, state), "");
-    for (const auto& s : view.series) {
-        ASSERT_EQ(s.size(), 10u);
-        for (const TPoint& p : s)
-            EXPECT_EQ(p.value, 0.0) << p.t;
-    }
+struct LoadCase {
+    const char* rl;
+    const char* message; // the refusal, EDassl's message, or empty for a run that completes
+    bool refused;
+};
+
+// Prints the case as the typed load resistance and the outcome, e.g. "RL 1e-320 -> refused".
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << "RL " << c.rl << " -> "
+        << (c.refused ? "refused" : (*c.message == '\0' ? "runs" : "runs into EDassl"));
 }
+
+class MirethalRunLoad : public MirethalRun, public testing::WithParamInterface<LoadCase> {};
+
+// A load resistance whose reciprocal is not finite would make every step end on a NaN norm at its
+// predictor and plot flat zeros as if the run had worked: it is refused before the chart changes.
+// Every other value runs as the model computes it, a negative one too.
+TEST_P(MirethalRunLoad, WithoutAFiniteReciprocalIsRefusedBeforeTheChartChanges) {
+    ASSERT_EQ(RunAndCatch(view, state), ""); // an earlier run's points
+    const std::vector<TPoint> earlierVo = view.Vo();
+    view.events.clear();
+    view.edits[TMirethalEdit::Edit4] = GetParam().rl;
+    if (!GetParam().refused) {
+        EXPECT_EQ(RunAndCatch(view, state), GetParam().message);
+        EXPECT_EQ(view.clears, 2);
+        EXPECT_EQ(state.Params.RL, StrToFloat(GetParam().rl));
+        ASSERT_GE(view.Vo().size(), 2u);
+        EXPECT_NE(view.Vo()[1].value, 0.0) << "the load charges in the first steps";
+        return;
+    }
+    EXPECT_THROW(RunMirethal(view, state), EZeroLoad);
+    view.events.clear();
+    EXPECT_EQ(RunAndCatch(view, state), GetParam().message);
+    EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().message);
+    const std::vector<std::string> refused{"disable", "read Edit2", "read Edit1", "read Edit4",
+                                           "enable"};
+    EXPECT_EQ(view.events, refused);
+    EXPECT_EQ(view.clears, 1);
+    EXPECT_EQ(view.passesEnded, 1);
+    EXPECT_EQ(view.Vo(), earlierVo) << "the earlier run's points stay";
+    EXPECT_EQ(view.Vi().size(), 400u);
+    EXPECT_EQ(view.Id().size(), 400u);
+    EXPECT_TRUE(view.enabled);
+
+    // The next run with a usable load works.
+    view.edits[TMirethalEdit::Edit4] = "4";
+    ASSERT_EQ(RunAndCatch(view, state), "");
+    EXPECT_EQ(view.Vo(), earlierVo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resistances, MirethalRunLoad,
+    testing::Values(
+        LoadCase{"0", "La resistencia de carga no debe ser cero (RL = 0 ohms: 1/RL no es finito).",
+                 true},
+        LoadCase{"-0",
+                 "La resistencia de carga no debe ser cero (RL = -0 ohms: 1/RL no es finito).",
+                 true},
+        LoadCase{" 1e-320 ",
+                 "La resistencia de carga no debe ser cero (RL = 1e-320 ohms: 1/RL no es "
+                 "finito).",
+                 true},
+        LoadCase{"4", "", false}, LoadCase{"-4", "", false},
+        LoadCase{"1e-300", "EL nuemro de iteraciones a sido excedido!", false}),
+    // Named after the typed resistance, e.g. "RL_1e_320_".
+    [](const testing::TestParamInfo<LoadCase>& info) { return "RL" + TextInName(info.param.rl); });
 
 } // namespace

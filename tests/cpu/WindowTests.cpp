@@ -117,6 +117,7 @@ TEST_F(MirethalWindow, OpensFixedAtItsDesignPositionWithItsCaption) {
     EXPECT_EQ(form->maximumSize(), QSize(713, 376));
     EXPECT_EQ(form->pos(), QPoint(246, 110));
     EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_FALSE(form->windowIcon().isNull());
 }
 
 TEST_F(MirethalWindow, ControlsCarryTheirTextsAndDefaults) {
@@ -296,6 +297,28 @@ TEST_F(MirethalWindow, StepRefusalIsShownInSpanishAndLeavesTheChartAsItWas) {
                            "tiempo hasta el tiempo final.");
     EXPECT_TRUE(buttonEnabledAtMessage);
     EXPECT_EQ(Series("Vi")->points(), before);
+}
+
+TEST_F(MirethalWindow, ZeroLoadIsRefusedInSpanishAndLeavesTheChartAsItWas) {
+    Click();
+    const QList<QPointF> before = Series("Vo")->points();
+    SetText("Edit4", "0");
+    Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              "La resistencia de carga no debe ser cero (RL = 0 ohms: 1/RL no es finito).");
+    EXPECT_TRUE(buttonEnabledAtMessage);
+    EXPECT_TRUE(idleAtMessage);
+    EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
+    EXPECT_EQ(Series("Vo")->points(), before);
+    EXPECT_EQ(Series("Vi")->count(), 400);
+    EXPECT_EQ(Series("Id")->count(), 400);
+    EXPECT_EQ(Store().PassCount(), 400u);
+
+    SetText("Edit4", "4");
+    Click();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(Series("Vo")->points(), before);
 }
 
 // A run that completes (no edit changed) or one that ends in an error from a bad text.
