@@ -11,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -450,5 +451,208 @@ TEST(ConsistentState, ShortResidualVectorRaisesTheIndexError) {
                      [](const TVec&, const TVec&, TVec& R, double) { R[1] = 0.0; }, 0.0, Res),
                  ENumericPack);
 }
+
+// ---------------------------------------------------------------- halving search
+
+enum class Solver { Consistent, Euler, Trapezoid, Gear };
+
+// The solver's name: "Consistent", "Euler", "Trapezoid" or "Gear".
+const char* SolverName(Solver solver) {
+    switch (solver) {
+    case Solver::Consistent:
+        return "Consistent";
+    case Solver::Euler:
+        return "Euler";
+    case Solver::Trapezoid:
+        return "Trapezoid";
+    case Solver::Gear:
+        return "Gear";
+    }
+    return "";
+}
+
+// Every solver solves at T = 1 with YP = 0; the step routines take H = 1 (so the trapezoidal
+// rule's start term is taken at t = 0) and YPrev = 0, and their predictor is Y.
+constexpr double StepSize = 1.0;
+
+void CallSolver(Solver solver, const TVec& Y, const TResidualProc& F, TVec& Res) {
+    const TVec YP{0.0};
+    const TVec YPrev{0.0};
+    switch (solver) {
+    case Solver::Consistent:
+        ConsistentState(Y, YP, F, StepSize, Res);
+        break;
+    case Solver::Euler:
+        CallStep(Routine::Euler, Y, YPrev, YP, F, StepSize, StepSize, Res);
+        break;
+    case Solver::Trapezoid:
+        CallStep(Routine::Trapezoid, Y, YPrev, YP, F, StepSize, StepSize, Res);
+        break;
+    case Solver::Gear:
+        CallStep(Routine::Gear, Y, YPrev, YP, F, StepSize, StepSize, Res);
+        break;
+    }
+}
+
+// The derivative the solver ties to the iterate y for a start state Y (YP = YPrev = 0, H = 1):
+// (y - Y)/H, (2/H)(y - Y), (3y - 4Y + YPrev)/(2H), or YP held at 0 for ConsistentState.
+double DerivativeOfIterate(Solver solver, double y, double Y) {
+    switch (solver) {
+    case Solver::Consistent:
+        return 0.0;
+    case Solver::Euler:
+        return (y - Y) / StepSize;
+    case Solver::Trapezoid:
+        return (2.0 / StepSize) * (y - Y);
+    case Solver::Gear:
+        return (3.0 * y - 4.0 * Y) / (2.0 * StepSize);
+    }
+    return NaN;
+}
+
+struct Evaluation {
+    double y;
+    double yp;
+    double t;
+};
+
+// Records every evaluation of t * g(y). The factor t makes the trapezoidal rule's start term,
+// taken at t = T - H = 0, vanish, so every solver drives g(y) itself to zero.
+struct RecordingResidual {
+    explicit RecordingResidual(std::function<double(double)> g) : g(std::move(g)) {}
+    std::function<double(double)> g;
+    std::vector<Evaluation> evaluations;
+    TResidualProc Proc() {
+        return [this](const TVec& Y, const TVec& YP, TVec& R, double T) {
+            evaluations.push_back({Y[0], YP[0], T});
+            R[0] = T * g(Y[0]);
+        };
+    }
+    // The evaluations at the solve time, without the trapezoidal rule's start term.
+    std::vector<Evaluation> AtSolveTime() const {
+        std::vector<Evaluation> result;
+        for (const Evaluation& e : evaluations)
+            if (e.t == StepSize)
+                result.push_back(e);
+        return result;
+    }
+};
+
+struct OvershootCase {
+    Solver solver;
+    int halvings; // the fraction 1/2^halvings of the update is the first that lowers the norm
+};
+
+// Prints the case as the solver and the fraction that is accepted, e.g. "Gear, accepts 1/4".
+void PrintTo(const OvershootCase& c, std::ostream* os) {
+    *os << SolverName(c.solver) << ", accepts 1/" << (1 << c.halvings);
+}
+
+class HalvingSearch : public testing::TestWithParam<OvershootCase> {};
+
+// g(y) = y + a*y^2 from y0 = 0.6/m (m = 2^halvings), with a chosen so that the Newton update d
+// is exactly m*y0 = 0.6 (within ConsistentState's bound of 0.7): the full update and every
+// fraction above 1/m land where |g| is larger than at y0, and the fraction 1/m lands on the
+// root 0, so the iteration ends after this one search.
+TEST_P(HalvingSearch, TriesHalvedFractionsUntilTheNormFallsAndStopsAtTheRoot) {
+    const OvershootCase& c = GetParam();
+    const double m = std::ldexp(1.0, c.halvings);
+    const double y0 = 0.6 / m;
+    const double a = -(m - 1.0) / ((2.0 * m - 1.0) * y0);
+    const auto g = [a](double y) { return y + a * y * y; };
+    const double slope = 1.0 + 2.0 * a * y0;
+    const double d = g(y0) / slope; // the Newton update with the exact derivative
+    // The iteration matrix is the forward difference g(y0 + delta) - g(y0) = delta*(g' + a*delta),
+    // which changes d by about d*delta*|a/g'|; allow twice that.
+    const double delta = 1e-7;
+    const double dError = 2.0 * std::fabs(d * delta * a / slope);
+
+    // The fixture is what the test says it is: each larger fraction is worse than the start.
+    for (int j = 0; j < c.halvings; ++j)
+        ASSERT_GT(std::fabs(g(y0 - std::ldexp(d, -j))), std::fabs(g(y0))) << "fraction 2^-" << j;
+    ASSERT_NEAR(y0 - d / m, 0.0, 1e-15);
+
+    RecordingResidual residual(g);
+    TVec Res;
+    CallSolver(c.solver, TVec{y0}, residual.Proc(), Res);
+
+    // The start point, its column, the trials 1, 1/2, ..., 1/m and the closing residual at the
+    // accepted trial; then the norm is below the tolerance.
+    std::vector<double> expected{y0, y0 + delta};
+    for (int j = 0; j <= c.halvings; ++j)
+        expected.push_back(y0 - std::ldexp(d, -j));
+    expected.push_back(y0 - d / m);
+    const std::vector<Evaluation> evaluations = residual.AtSolveTime();
+    ASSERT_EQ(evaluations.size(), expected.size());
+    EXPECT_EQ(evaluations[0].y, y0);
+    EXPECT_EQ(evaluations[1].y, y0 + delta);
+    for (std::size_t i = 2; i < expected.size(); ++i) {
+        EXPECT_NEAR(evaluations[i].y, expected[i], dError) << "evaluation " << i;
+        // Every trial's derivative is formed from the trial itself.
+        EXPECT_NEAR(evaluations[i].yp, DerivativeOfIterate(c.solver, evaluations[i].y, y0), 1e-12)
+            << "evaluation " << i;
+    }
+    EXPECT_EQ(residual.evaluations.size(),
+              expected.size() + (c.solver == Solver::Trapezoid ? 1 : 0));
+
+    ASSERT_EQ(Res.Length(), 2u);
+    EXPECT_NEAR(Res[0], y0 - d / m, dError);
+    EXPECT_EQ(Res[0], evaluations.back().y);
+    EXPECT_NEAR(Res[1], DerivativeOfIterate(c.solver, Res[0], y0), 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solvers, HalvingSearch,
+    testing::Values(OvershootCase{Solver::Consistent, 1}, OvershootCase{Solver::Consistent, 2},
+                    OvershootCase{Solver::Euler, 1}, OvershootCase{Solver::Euler, 2},
+                    OvershootCase{Solver::Trapezoid, 1}, OvershootCase{Solver::Trapezoid, 2},
+                    OvershootCase{Solver::Gear, 1}, OvershootCase{Solver::Gear, 2}),
+    // Named after the solver and the accepted fraction, e.g. "Gear_Quarter".
+    [](const testing::TestParamInfo<OvershootCase>& info) {
+        return std::string(SolverName(info.param.solver)) +
+               (info.param.halvings == 1 ? "_Half" : "_Quarter");
+    });
+
+struct GiveUpCase {
+    Solver solver;
+    int halvingLimit;
+};
+
+// Prints the case as the step routine and its halving limit, e.g. "Gear, halving limit 10".
+void PrintTo(const GiveUpCase& c, std::ostream* os) {
+    *os << SolverName(c.solver) << ", halving limit " << c.halvingLimit;
+}
+
+class HalvingGiveUp : public testing::TestWithParam<GiveUpCase> {};
+
+// |y| + 1 is smallest at y = 0, where the step starts (Y = 0): the update d = 1 moves y away and
+// every fraction 1, 1/2, ..., 1/2^(L-1) is worse. The search gives up with y back at 0 and the
+// derivative of its last and smallest trial, which the closing residual is evaluated at.
+TEST_P(HalvingGiveUp, ClosingResidualKeepsTheDerivativeOfTheSmallestFraction) {
+    const GiveUpCase& c = GetParam();
+    RecordingResidual residual([](double y) { return std::fabs(y) + 1.0; });
+    TVec Res;
+    EXPECT_THROW(CallSolver(c.solver, TVec{0.0}, residual.Proc(), Res), EDassl);
+    const std::vector<Evaluation> evaluations = residual.AtSolveTime();
+    // After the start point and its column, the first evaluation with y back at exactly 0 is
+    // the first iteration's closing residual.
+    std::size_t closing = 2;
+    while (closing < evaluations.size() && evaluations[closing].y != 0.0)
+        ++closing;
+    ASSERT_LT(closing, evaluations.size());
+    const double d = 1.0; // g(0)/g'(0+); the forward difference's rounding is far below 1e-8
+    const double smallest = -std::ldexp(d, -(c.halvingLimit - 1));
+    EXPECT_NEAR(evaluations[closing - 1].y, smallest, 1e-8 * std::fabs(smallest));
+    const double expectedYp = DerivativeOfIterate(c.solver, smallest, 0.0);
+    EXPECT_NEAR(evaluations[closing].yp, expectedYp, 1e-8 * std::fabs(expectedYp));
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, HalvingGiveUp,
+                         testing::Values(GiveUpCase{Solver::Euler, 9},
+                                         GiveUpCase{Solver::Trapezoid, 20},
+                                         GiveUpCase{Solver::Gear, 10}),
+                         [](const testing::TestParamInfo<GiveUpCase>& info) {
+                             return std::string(SolverName(info.param.solver));
+                         });
 
 } // namespace
