@@ -115,6 +115,46 @@ TEST(InitialState, DampingLoopRescuesADivergingNewtonIteration) {
     EXPECT_EQ(s.Stats().NewtonLimitHits, 0);
 }
 
+// A residual of x alone whose damped Newton path shows in the result: the line x - 1 within 0.01
+// of 0, zero within 1e-3 of Window, and 10 elsewhere. From 0 the full update (-1) lands on 1,
+// where the norm rises from 1 to 10; a damped point in the window has a zero residual, so the
+// iteration stops there and hands back that very point.
+TFunctionProblem::TFunction WindowResidual(double window) {
+    return [window](const double* x, const double*, double, double* f) {
+        if (std::fabs(x[0]) <= 0.01)
+            f[0] = x[0] - 1.0;
+        else if (std::fabs(x[0] - window) <= 1e-3)
+            f[0] = 0.0;
+        else
+            f[0] = 10.0;
+    };
+}
+
+// The update from the window residual's start point 0, F(0) / F'(0).
+constexpr double WindowFullUpdate = -1.0;
+
+class InitialStateDamping : public ::testing::TestWithParam<int> {};
+
+// Pass j of the damping loop tries e^-j times the full update from the iterate before it, so
+// with the window at that point the loop runs exactly j passes and Init returns the point.
+TEST_P(InitialStateDamping, TriesTheUpdateShrunkByEToTheMinusOneEachPass) {
+    const int passes = GetParam();
+    const double expected = 0.0 - std::pow(std::exp(-1.0), passes) * WindowFullUpdate;
+    TFunctionProblem p(1, WindowResidual(expected));
+    TDaeSolver s(p, 1e-3);
+    TVec x = MakeVec({0.0});
+    TVec xp = MakeVec({0.0});
+    s.Init(x, xp, 0.0);
+    EXPECT_NEAR(x.GetValue(0), expected, 1e-9);
+    EXPECT_EQ(s.Stats().NewtonIterations, 1);
+    // One before the loop, one for the matrix, one after the full update, one per pass.
+    EXPECT_EQ(s.Stats().ResidualEvaluations, 3 + passes);
+    EXPECT_EQ(s.Stats().NewtonLimitHits, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, InitialStateDamping, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return std::to_string(info.param) + "_passes"; });
+
 TEST(InitialState, SolvesWithZeroDerivative) {
     // The derivative term must not enter: F(x, 0, 0) = x - 3.
     TFunctionProblem p(1, [](const double* x, const double* xp, double, double* f) {
@@ -207,6 +247,85 @@ INSTANTIATE_TEST_SUITE_P(Kernels, NaNStep,
                          [](const auto& info) {
                              return std::string(MethodName(info.param.Method));
                          });
+
+// ---- Newton iteration of the step kernels ------------------------------------------------
+
+// A rising norm gets one retry with e^-1 times the update, applied to the step's start state
+// X0 = -1, not to the predictor 0 (X0 + H * XDot0) nor to the rejected iterate 1. The window
+// residual is zero at the retried point only, so the step hands that point back after one
+// iteration.
+TEST(NewtonIteration, RisingNormIsRetriedOnceFromTheStartStateWithEToTheMinusOne) {
+    const double h = 0.1, x0 = -1.0, xDot0 = 10.0;
+    const double expected = x0 - std::exp(-1.0) * WindowFullUpdate;
+    TFunctionProblem p(1, WindowResidual(expected));
+    TDaeSolver s(p, h);
+    TVec x = MakeVec({x0});
+    TVec xp = MakeVec({xDot0});
+    double t = 0.0;
+    s.StepBE(t, x, xp);
+    EXPECT_NEAR(x.GetValue(0), expected, 1e-9);
+    EXPECT_NEAR(xp.GetValue(0), (expected - x0) / h, 1e-8);
+    EXPECT_EQ(s.Stats().NewtonIterations, 1);
+    // The predictor, the matrix, the full update and the retry.
+    EXPECT_EQ(s.Stats().ResidualEvaluations, 4);
+    EXPECT_EQ(s.Stats().NewtonLimitHits, 0);
+}
+
+struct TToleranceCase {
+    const char* Name;
+    bool ViaInit; // Init, else one step of Method
+    TMethod Method;
+    double Start; // the residual F = x at the start
+    long long Iterations;
+};
+
+// Prints the case as its name, the start value and the expected iterations, e.g.
+// "BE: from 1e-06, 0 iterations".
+void PrintTo(const TToleranceCase& c, std::ostream* os) {
+    *os << c.Name << ": from " << c.Start << ", " << c.Iterations << " iterations";
+}
+
+class ResidualAtTheTolerance : public ::testing::TestWithParam<TToleranceCase> {};
+
+// F = x from x = 1e-6 (with x' = 0, so every predictor is the start state): the norm is exactly
+// 1e-6 for Init and every kernel, the TR mean of two equal residuals included, and the iteration
+// must not start; one ulp above it must.
+TEST_P(ResidualAtTheTolerance, EndsTheIterationOnlyAtOrBelowIt) {
+    const TToleranceCase c = GetParam();
+    TFunctionProblem p(1, [](const double* x, const double*, double, double* f) { f[0] = x[0]; });
+    TDaeSolver s(p, 1e-3);
+    TVec x = MakeVec({c.Start});
+    TVec xp = MakeVec({0.0});
+    double t = 0.0;
+    if (c.ViaInit)
+        s.Init(x, xp, 0.0);
+    else
+        Step(s, c.Method, t, x, xp);
+    EXPECT_EQ(s.Stats().NewtonIterations, c.Iterations);
+    if (c.Iterations == 0)
+        EXPECT_EQ(x.GetValue(0), c.Start);
+    else
+        EXPECT_NEAR(x.GetValue(0), 0.0, 1e-12);
+}
+
+const double JustAboveTolerance = std::nextafter(1e-6, 1.0);
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ResidualAtTheTolerance,
+    ::testing::Values(TToleranceCase{"Init", true, TMethod::BE, 1e-6, 0},
+                      TToleranceCase{"BE", false, TMethod::BE, 1e-6, 0},
+                      TToleranceCase{"TR", false, TMethod::TR, 1e-6, 0},
+                      TToleranceCase{"BDF2", false, TMethod::BDF2, 1e-6, 0},
+                      TToleranceCase{"TRBDF2", false, TMethod::TRBDF2, 1e-6, 0},
+                      TToleranceCase{"Init above", true, TMethod::BE, JustAboveTolerance, 1},
+                      TToleranceCase{"BE above", false, TMethod::BE, JustAboveTolerance, 1}),
+    [](const auto& info) {
+        std::string name = info.param.Name;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
 
 // ---- Step-size rule ------------------------------------------------------------------------
 
@@ -372,6 +491,27 @@ TEST(StepTRBDF2, LeavesTheScaledStartStateAsPreviousState) {
     const double trStep = 7.0 * h;
     EXPECT_DOUBLE_EQ(t, h + trStep);
     EXPECT_DOUBLE_EQ(s.XPrev().GetValue(0), start * (1.0 / (2.0 * trStep)));
+}
+
+// F = x' + x - c from a start that does not satisfy it (F0 = XDot0 + X0 - c = 0.02): TR solves
+// F(x, (x - X0) / H) + F0 = 0, which for this linear F one Newton iteration does exactly. The
+// start is close enough to the solution that no redo by BE hides the result.
+TEST(StepTR, SolvesWithTheStartPointResidualInOneIteration) {
+    const double c = 100.0, x0 = 100.0, xDot0 = 0.02, h = 1e-3;
+    TFunctionProblem p(
+        1, [=](const double* x, const double* xp, double, double* f) { f[0] = xp[0] + x[0] - c; });
+    TDaeSolver s(p, h);
+    TVec x = MakeVec({x0});
+    TVec xp = MakeVec({xDot0});
+    double t = 0.0;
+    s.StepTR(t, x, xp);
+    const double f0 = xDot0 + x0 - c;
+    const double expected = (x0 / h + c - f0) / (1.0 / h + 1.0);
+    EXPECT_NEAR(x.GetValue(0), expected, 1e-9);
+    EXPECT_EQ(s.Stats().BERedos, 0);
+    EXPECT_EQ(s.Stats().NewtonIterations, 1);
+    // The start point and the predictor, then the matrix and the update.
+    EXPECT_EQ(s.Stats().ResidualEvaluations, 4);
 }
 
 class PreviousState : public ::testing::TestWithParam<TMethod> {};
