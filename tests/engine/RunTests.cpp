@@ -145,6 +145,68 @@ INSTANTIATE_TEST_SUITE_P(
                       TPinnedCase{"Quenlor Vi 12 BE, last x[3]", TIntegrationMethod::BE, false,
                                   12.0, 3, TPinnedPoint::Last, 0.0401, 0, 8.234210564870947}));
 
+// A point of a default Quenlor run picked by its position in the series (0 and 1 are the start
+// point), with its own tolerances.
+struct TTransientPin {
+    const char* Name;
+    TIntegrationMethod Method;
+    bool FullWave;
+    std::size_t Index;
+    int Series; // the unknown x[Series]
+    double Time;
+    double TimeTolerance; // absolute
+    double Value;
+    double ValueTolerance; // relative
+};
+
+// Prints the pin by its name, e.g. "Quenlor BE, x[3] after the first step".
+void PrintTo(const TTransientPin& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class QuenlorTransient : public ::testing::TestWithParam<TTransientPin> {};
+
+// Values from tests/engine/reference/regulator_reference.py, which recomputes the runs on its
+// own and reproduces every point of all eight default runs bit for bit (in this build and
+// under the sanitizers alike).
+//
+// First steps: there the residual norm rises, the damped retry from the step's start state
+// fires (in all 20 iterations of the first step, 4 times in TR's second; 20 to 44 times a run)
+// and the iteration ends at its limit. Leaving the retry out, retrying from the updated
+// iterate, or damping by 0.5 instead of e^-1 moves these values by 1e-2 to 40 relative; a
+// last-bit change of exp or sin by up to about 1e-7 (tried with the reference), hence the
+// tolerance 1e-6. The values after the second step also rest on the transistors' linear
+// continuation of the junction exponential, which the trial points of that step reach.
+//
+// TR's last point: TR steps are redone by BE until the one from 25.1 ms, which stands and sets
+// the step size from the TR error estimate; a TR right-hand side without the start-point
+// residual moves the last point's time by 3.7e-10. A last-bit change of exp or sin would move
+// it by about 1e-9: this pin holds only while exp and sin give the C library's results.
+TEST_P(QuenlorTransient, MatchesTheReference) {
+    const TTransientPin& c = GetParam();
+    TRunInputs in = Defaults();
+    in.FullWave = c.FullWave;
+    const TRecorder r = RunWith(Regulator, c.Method, in);
+    const std::vector<TPoint>& s = r.Series.at(static_cast<std::size_t>(c.Series));
+    ASSERT_GT(s.size(), c.Index);
+    EXPECT_NEAR(s[c.Index].Time, c.Time, c.TimeTolerance);
+    EXPECT_NEAR(s[c.Index].Value, c.Value, c.ValueTolerance * std::abs(c.Value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, QuenlorTransient,
+    ::testing::Values(
+        TTransientPin{"Quenlor BE, x[3] after the first step", TIntegrationMethod::BE, false, 2, 3,
+                      1e-4, 1e-12, 0.0015399445140072624, 1e-6},
+        TTransientPin{"Quenlor BDF2 full wave, x[1] after the first step", TIntegrationMethod::BDF2,
+                      true, 2, 1, 1e-4, 1e-12, 0.6448042556477342, 1e-6},
+        TTransientPin{"Quenlor TR, x[3] after the second step", TIntegrationMethod::TR, false, 3, 3,
+                      2e-4, 1e-12, 0.25095857094838675, 1e-6},
+        TTransientPin{"Quenlor TRBDF2 full wave, x[2] after the first call",
+                      TIntegrationMethod::TRBDF2, true, 2, 2, 2e-4, 1e-12, 1.037726420813492, 1e-6},
+        TTransientPin{"Quenlor TR, last point", TIntegrationMethod::TR, false, 324, 3,
+                      0.04006739894227325, 1e-11, 19.143693231134, 1e-6}));
+
 // ---- Whole runs at the defaults -------------------------------------------------------------
 
 struct TWholeRunCase {
