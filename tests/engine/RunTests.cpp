@@ -174,8 +174,8 @@ class QuenlorTransient : public ::testing::TestWithParam<TTransientPin> {};
 // fires (in all 20 iterations of the first step, 4 times in TR's second; 20 to 44 times a run)
 // and the iteration ends at its limit. Leaving the retry out, retrying from the updated
 // iterate, or damping by 0.5 instead of e^-1 moves these values by 1e-2 to 40 relative; a
-// last-bit change of exp or sin by up to about 1e-7 (tried with the reference), hence the
-// tolerance 1e-6. The values after the second step also rest on the transistors' linear
+// last-bit change of exp or sin moves them by up to about 1e-7 (tried with the reference), hence
+// the tolerance 1e-6. The values after the second step also rest on the transistors' linear
 // continuation of the junction exponential, which the trial points of that step reach.
 //
 // TR's last point: TR steps are redone by BE until the one from 25.1 ms, which stands and sets
