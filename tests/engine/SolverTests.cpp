@@ -66,6 +66,17 @@ std::string MethodTestName(const ::testing::TestParamInfo<TMethod>& info) {
     return MethodName(info.param);
 }
 
+// The test name for a case that carries a Name: every character that is not a letter or digit
+// becomes '_', e.g. "BE just below two" gives "BE_just_below_two".
+template <typename TCase>
+std::string CaseTestName(const ::testing::TestParamInfo<TCase>& info) {
+    std::string name = info.param.Name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
 void Step(TDaeSolver& s, TMethod m, double& t, TVec& x, TVec& xp) {
     switch (m) {
     case TMethod::BE:
@@ -319,13 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TToleranceCase{"TRBDF2", false, TMethod::TRBDF2, 1e-6, 0},
                       TToleranceCase{"Init above", true, TMethod::BE, JustAboveTolerance, 1},
                       TToleranceCase{"BE above", false, TMethod::BE, JustAboveTolerance, 1}),
-    [](const auto& info) {
-        std::string name = info.param.Name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseTestName<TToleranceCase>);
 
 // ---- Step-size rule ------------------------------------------------------------------------
 
@@ -372,13 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRuleCase{"floor", 1e-6, 1.9, BEExponent, BEGrowth, 1e-6},
         TRuleCase{"raised to the floor", 1e-7, 0.5, BEExponent, BEGrowth, 1e-6},
         TRuleCase{"large ratio keeps a tiny step", 1e-8, 3.0, BEExponent, BEGrowth, 1e-8}),
-    [](const auto& info) {
-        std::string name = info.param.Name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    CaseTestName<TRuleCase>);
 
 // ---- Step kernels ----------------------------------------------------------------------------
 
