@@ -29,47 +29,53 @@ char LocaleDecimalSeparator() {
     return '.';
 }
 
-double StrToFloat(std::string_view text) {
-    return StrToFloat(text, LocaleDecimalSeparator());
-}
-
-double StrToFloat(std::string_view text, char decimalSeparator) {
+std::string_view TrimBlanks(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && IsBlank(text[begin]))
         ++begin;
     while (end > begin && IsBlank(text[end - 1]))
         --end;
+    return text.substr(begin, end - begin);
+}
+
+double StrToFloat(std::string_view text) {
+    return StrToFloat(text, LocaleDecimalSeparator());
+}
+
+double StrToFloat(std::string_view text, char decimalSeparator) {
+    const std::string_view number = TrimBlanks(text);
+    const std::size_t end = number.size();
 
     // Validate the whole grammar first, then build a canonical "C" spelling for strtod, so
     // the result does not depend on the process locale.
     std::string canonical;
-    std::size_t i = begin;
-    if (i < end && (text[i] == '+' || text[i] == '-'))
-        canonical += text[i++];
+    std::size_t i = 0;
+    if (i < end && (number[i] == '+' || number[i] == '-'))
+        canonical += number[i++];
     int digits = 0;
-    while (i < end && IsDigit(text[i])) {
-        canonical += text[i++];
+    while (i < end && IsDigit(number[i])) {
+        canonical += number[i++];
         ++digits;
     }
-    if (i < end && text[i] == decimalSeparator) {
+    if (i < end && number[i] == decimalSeparator) {
         canonical += '.';
         ++i;
-        while (i < end && IsDigit(text[i])) {
-            canonical += text[i++];
+        while (i < end && IsDigit(number[i])) {
+            canonical += number[i++];
             ++digits;
         }
     }
     if (digits == 0)
         Refuse(text);
-    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+    if (i < end && (number[i] == 'e' || number[i] == 'E')) {
         canonical += 'e';
         ++i;
-        if (i < end && (text[i] == '+' || text[i] == '-'))
-            canonical += text[i++];
+        if (i < end && (number[i] == '+' || number[i] == '-'))
+            canonical += number[i++];
         int expDigits = 0;
-        while (i < end && IsDigit(text[i])) {
-            canonical += text[i++];
+        while (i < end && IsDigit(number[i])) {
+            canonical += number[i++];
             ++expDigits;
         }
         if (expDigits == 0)

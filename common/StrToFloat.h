@@ -1,5 +1,5 @@
 // Text-to-number conversion of the window edits.
-// Exports: EConvertError, StrToFloat, LocaleDecimalSeparator.
+// Exports: EConvertError, StrToFloat, LocaleDecimalSeparator, TrimBlanks.
 #pragma once
 
 #include <stdexcept>
@@ -22,3 +22,6 @@ char LocaleDecimalSeparator();
 // group separators and values whose magnitude overflows to infinity.
 double StrToFloat(std::string_view text, char decimalSeparator);
 double StrToFloat(std::string_view text);
+
+// The text without the blanks that StrToFloat accepts before and after a number.
+std::string_view TrimBlanks(std::string_view text);

@@ -84,15 +84,6 @@ std::string WholeNumber(double count) {
     return text;
 }
 
-// The text without the blanks that the conversion accepts around a number.
-constexpr const char* Blanks = " \t\n\r\v\f";
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(Blanks);
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
-}
-
 // Refuses a load resistance whose reciprocal is not finite: the load's conductance enters every
 // residual, so each step would end on a NaN norm and return its predictor, the zero state. A
 // text that is no number is left to its conversion, in its turn after the clearing.
@@ -104,8 +95,8 @@ void CheckLoadResistance(const std::string& rlText) {
         return;
     }
     if (!std::isfinite(1.0 / rl))
-        throw EZeroLoad("La resistencia de carga no debe ser cero (RL = " + Trimmed(rlText) +
-                        " ohms: 1/RL no es finito).");
+        throw EZeroLoad("La resistencia de carga no debe ser cero (RL = " +
+                        std::string(TrimBlanks(rlText)) + " ohms: 1/RL no es finito).");
 }
 
 } // namespace
